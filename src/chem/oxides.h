@@ -1,0 +1,63 @@
+// The oxide table shared by both programs, the recalculation of an analysis
+// to cations per formula unit, the ferric-iron estimates and the rules that
+// prepare a mineral line's analysis before its model runs.
+#pragma once
+
+#include <string_view>
+
+#include "oxybar/calc_state.h"
+
+namespace ormic {
+
+// Positions in every analysis, cation array and per-oxide table.
+enum Oxide : int {
+  kSiO2 = 1, kTiO2, kAl2O3, kCr2O3, kFe2O3, kFeO, kMnO, kMgO, kCaO, kNa2O, kK2O
+};
+enum Cation : int {
+  kSi = 1, kTi, kAl, kCr, kFe3, kFe2, kMn, kMg, kCa, kNa, kK
+};
+
+struct OxideInfo {
+  std::string_view label;        // five characters, printed as they stand
+  std::string_view cationLabel;
+  double mass;                   // g/mol
+  int oxygens;                   // per oxide
+  int cations;                   // per oxide
+};
+
+// Indexed 1..11 (entry 0 unused).
+extern const OxideInfo kOxideTable[kOxideCount + 1];
+
+// wt % of Fe2O3 per wt % of FeO (not recomputed from the masses).
+inline constexpr long double kFeOToFe2O3 = 1.111341L;
+
+// Fills the phase names of the program and resets the working analysis and
+// the ideal log activities, as every run starts.
+void DataSetup(CalcState& st);
+
+// Cations on `oxygens` oxygens from `count` wt % values; sets the totals.
+void FormulaFromAnalysis(MineralState& m, int count, int oxygens);
+
+// Charge-balance estimate of Fe3+ for an analysis given without Fe2O3;
+// rewrites the cations, the cation total and FeO/Fe2O3 of the analysis.
+void EstimateFerricIron(Program program, MineralState& m, double total,
+                        double idealCations, int oxygens, double limit);
+
+// Runs EstimateFerricIron when the analysis has Fe2O3 exactly 0, more than
+// the ideal number of cations and some FeO.
+void EstimateFerricIronIfNeeded(Program program, MineralState& m,
+                                double idealCations, int oxygens,
+                                double limit);
+
+// Olivine (s = 1) or orthopyroxene (s = 2) analysis from Fe/(Fe+Mg).
+void AnalysisFromFeNumber(const CalcState& st, MineralState& m, int siliconCount,
+                          int octahedralCount, double feNumber);
+
+// The preparation rules of one mineral line, applied after its values and
+// name are read and before its model runs.
+void PrepareMineral(CalcState& st);
+
+inline constexpr std::string_view kGarnetWarning =
+    "* warning: garnet Fe3 estimated from temperature";
+
+}  // namespace ormic

@@ -1,0 +1,48 @@
+#include "input/run_error.h"
+
+#include <cstdio>
+
+namespace ormic {
+
+RunError::RunError(Kind kind, std::string path, int line, std::string cause)
+    : std::runtime_error(cause),
+      kind_(kind),
+      path_(std::move(path)),
+      line_(line),
+      cause_(std::move(cause)) {}
+
+std::string DescribeRunError(const RunError& e) {
+  std::string s = e.path();
+  if (e.line() > 0) {
+    s += ':';
+    s += std::to_string(e.line());
+  }
+  s += ": ";
+  s += e.cause();
+  return s;
+}
+
+std::string QuoteToken(const std::string& token) {
+  constexpr std::size_t kShown = 64;
+  std::string s = "\"";
+  const std::size_t n = token.size() < kShown ? token.size() : kShown;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(token[i]);
+    if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\x%02x", c);
+      s += esc;
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  s += '"';
+  if (token.size() > kShown) {
+    s += " (";
+    s += std::to_string(token.size());
+    s += " characters)";
+  }
+  return s;
+}
+
+}  // namespace ormic

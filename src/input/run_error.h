@@ -1,0 +1,51 @@
+// The failures that end a run: a file that cannot be opened, created, read or
+// written, and sample-file input that cannot be read as a number.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace ormic {
+
+class RunError : public std::runtime_error {
+ public:
+  enum class Kind {
+    OpenInput,         // the sample file cannot be opened
+    ReadInput,         // reading the sample file failed
+    CreateReport,      // the report file cannot be created
+    WriteReport,       // writing the report failed
+    InvalidNumber,     // a token that is not a number
+    NumberOutOfRange,  // a number beyond the largest double
+    MissingEndMarker,  // the file ended before the "*" line
+  };
+
+  RunError(Kind kind, std::string path, int line, std::string cause);
+
+  Kind kind() const { return kind_; }
+  // The file the failure concerns (the sample file or the report).
+  const std::string& path() const { return path_; }
+  // 1-based line of the sample file, or 0 when no line is concerned.
+  int line() const { return line_; }
+  // What went wrong, e.g. `invalid number "12,5"` or `No such file or directory`.
+  const std::string& cause() const { return cause_; }
+
+  bool IsInputError() const {
+    return kind_ == Kind::InvalidNumber || kind_ == Kind::NumberOutOfRange ||
+           kind_ == Kind::MissingEndMarker;
+  }
+
+ private:
+  Kind kind_;
+  std::string path_;
+  int line_;
+  std::string cause_;
+};
+
+// "PATH:LINE: CAUSE", or "PATH: CAUSE" without a line.
+std::string DescribeRunError(const RunError& e);
+
+// A token as it may be quoted in a message: bytes that are not printable
+// ASCII are escaped and a long token is shortened.
+std::string QuoteToken(const std::string& token);
+
+}  // namespace ormic

@@ -1,0 +1,63 @@
+// Reads a sample file front to back once: whole lines and numbers. Lines end
+// with LF, CR LF or CR; white space is every byte with code 32 or below.
+#pragma once
+
+#include <string>
+
+namespace ormic {
+
+class SampleReader {
+ public:
+  SampleReader() = default;
+  ~SampleReader();
+  SampleReader(const SampleReader&) = delete;
+  SampleReader& operator=(const SampleReader&) = delete;
+
+  // Opens a file for reading; throws RunError (OpenInput) when it cannot be
+  // opened or is not a regular readable file.
+  void Open(const std::string& path);
+  // Reads from memory instead of a file; `name` stands for the path in
+  // messages.
+  void OpenText(std::string text, std::string name = "input");
+  void Close();
+  bool IsOpen() const { return fd_ >= 0 || memory_; }
+
+  // The rest of the current line without its line end, which is consumed.
+  // At the end of the file the line is empty.
+  void ReadLine(std::string& out);
+  // Consumes the rest of the current line and its line end.
+  void SkipLine();
+  // Skips white space (line ends included), then reads the run of bytes up
+  // to the next white space and converts it; throws RunError when it is not
+  // a number in the usual decimal notation or the file has ended.
+  double ReadNumber();
+
+  const std::string& path() const { return path_; }
+  // 1-based number of the line the reader stands on.
+  int line() const { return line_; }
+
+ private:
+  // Next byte without consuming it, or -1 at the end of the file.
+  int Peek() {
+    if (pos_ < end_) return static_cast<unsigned char>(buf_[pos_]);
+    return Refill() ? static_cast<unsigned char>(buf_[pos_]) : -1;
+  }
+  bool Refill();
+  // Consumes a line end whose first byte (LF or CR) is at the read position.
+  void ConsumeLineEnd();
+  // Line number to name in a message about the end of the file.
+  int EndOfFileLine() const;
+
+  std::string path_;
+  int fd_ = -1;
+  bool memory_ = false;
+  std::string buf_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  int line_ = 1;
+  bool lastWasLineEnd_ = false;
+  std::string token_;
+};
+
+}  // namespace ormic

@@ -1,0 +1,63 @@
+#include "models/mixing.h"
+
+#include <cmath>
+
+namespace ormic {
+
+double SafeLn(int siteCount, double x) {
+  if (x < 1e-20) return -30;
+  const double r = std::log(x);
+  if (-20.0 * siteCount > r) return -30;
+  return r;
+}
+
+double AllocateToSite(double& pool, double perUnit, double room) {
+  if (pool <= 0 || room <= 0) {
+    if (pool < 0) pool = 0;
+    return 0;
+  }
+  if (perUnit * room > pool) {
+    const double placed = pool / perUnit;
+    pool = 0;
+    return placed;
+  }
+  pool = pool - perUnit * room;
+  return room;
+}
+
+void AllocatePair(double& mgPool, double& fePool, double& mgPlaced,
+                  double& fePlaced, double perUnit, double room) {
+  if (mgPool <= 0) {
+    mgPlaced = 0;
+    fePlaced = AllocateToSite(fePool, perUnit, room);
+  } else if (fePool <= 0) {
+    mgPlaced = AllocateToSite(mgPool, perUnit, room);
+    fePlaced = 0;
+  } else {
+    const double ratio = fePool / mgPool;
+    double v = room / (1 + ratio);
+    mgPlaced = AllocateToSite(v, 1, mgPool / perUnit);
+    mgPool = mgPool - perUnit * mgPlaced;
+    fePlaced = mgPlaced * ratio;
+    fePool = fePool - perUnit * fePlaced;
+  }
+}
+
+double AsfExcess(int k, const MixingInput& in, int n) {
+  double s = 0;
+  for (int i = 1; i <= n; ++i) s += in.p[i] * in.alpha[i];
+  double phi[kMaxEndMembers + 1];
+  for (int i = 1; i <= n; ++i) phi[i] = in.p[i] * in.alpha[i] / s;
+
+  double e = 0;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = i + 1; j <= n; ++j) {
+      const double qi = (i == k) ? 1 - phi[i] : -phi[i];
+      const double qj = (j == k) ? 1 - phi[j] : -phi[j];
+      e = e - qi * qj * in.w(i, j) * 2 * in.alpha[k] / (in.alpha[i] + in.alpha[j]);
+    }
+  }
+  return e;
+}
+
+}  // namespace ormic

@@ -1,0 +1,67 @@
+// What the equilibria of both programs share: the stored analysis of a phase
+// in `inputs`, the literal evaluation that re-runs every mineral line's model,
+// and the per-input derivatives that re-run only the model an input feeds.
+#pragma once
+
+#include "chem/oxides.h"
+#include "models/models.h"
+#include "oxybar/calc_state.h"
+#include "stats/propagation.h"
+
+namespace ormic {
+
+// First position of the stored analysis of phase code 1, 2 or 3 in `inputs`,
+// or 0 for any other code.
+inline int StoredAnalysisStart(int phaseCode) {
+  return (phaseCode >= 1 && phaseCode <= 3) ? (phaseCode - 1) * kOxideCount + 1 : 0;
+}
+
+inline void LoadStoredAnalysis(const CalcState& st, MineralState& m, int phaseCode) {
+  const int start = StoredAnalysisStart(phaseCode);
+  if (start == 0) return;
+  for (int i = 1; i <= kOxideCount; ++i) m.analysis[i] = st.inputs[start + i - 1];
+}
+
+// Runs the model of each of the sample's mineral lines, in input order, on its
+// stored analysis (a code without a stored analysis runs on whatever the
+// working analysis holds), then computes log fO2 from the phases' shares.
+template <class LogFO2>
+void EvaluateStored(CalcState& st, ModelRunner run, Vec1<double, 4>& out, LogFO2 logFO2) {
+  for (int k = 1; k <= 3; ++k) {
+    st.phaseCode = st.mineralCodes[k];
+    LoadStoredAnalysis(st, st.mineral, st.phaseCode);
+    run(st, st.mineral, st.phaseCode);
+  }
+  logFO2(st, st.mineral, out);
+}
+
+// Derivatives of st.logFO2 against the first n inputs. `phaseOfInput(j)` is the
+// phase code whose model reads input j (0: no model reads it).
+template <class PhaseOfInput, class LogFO2>
+void EquilibriumDerivatives(CalcState& st, ModelRunner run, int n, int m,
+                            PhaseOfInput phaseOfInput, LogFO2 logFO2) {
+  bool present[4] = {false, false, false, false};
+  for (int k = 1; k <= 3; ++k) {
+    const int code = st.mineralCodes[k];
+    if (code >= 1 && code <= 3) present[code] = true;
+  }
+  const MineralState base = st.mineral;
+  MineralState work = base;
+  Vec1<double, 4> y4;
+  ForwardDerivatives(st.inputs, st.logFO2, st.varyInput, st.varyLogFO2, n, m,
+                     st.jacLogFO2, [&](int j, double* y) {
+                       work.garnetShare = base.garnetShare;
+                       work.spinelShare = base.spinelShare;
+                       work.opxShare = base.opxShare;
+                       work.olShare = base.olShare;
+                       const int code = phaseOfInput(j);
+                       if (code != 0 && present[code]) {
+                         LoadStoredAnalysis(st, work, code);
+                         run(st, work, code);
+                       }
+                       logFO2(st, work, y4);
+                       for (int k = 1; k <= m; ++k) y[k] = y4[k];
+                     });
+}
+
+}  // namespace ormic

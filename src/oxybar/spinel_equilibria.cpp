@@ -1,0 +1,75 @@
+// The three equilibria of the spinel assemblage:
+//   1  2 mt + 3 fs = 6 fa + O2
+//   2  2 mt + 3 en = 3 fa + 3 fo + O2
+//   3  2 mt + 3 en + 6 hc = 6 sp + 6 fa + O2
+#include "oxybar/equilibrium_common.h"
+#include "oxybar/equilibria.h"
+
+namespace ormic {
+
+namespace {
+
+struct ReactionConstants {
+  long double a, b, c, d, e;
+};
+
+constexpr ReactionConstants kReactions[3] = {
+    {172.28L, 763, 0.0030957L, 1.5013L, 0.30644L},
+    {169.8L, 639, 0.0041382L, 1.649L, 0.083798L},
+    {143.15L, 414, 0.013081L, 1.2801L, 0.10818L},
+};
+
+// Position of H1 in `inputs`.
+constexpr int kH1 = 47;
+
+void LogFO2FromShares(const CalcState& st, const MineralState& m, Vec1<double, 4>& out) {
+  const long double t = st.temperature;
+  const long double p = st.pressure;
+  double sigma[4];
+  for (int k = 1; k <= 3; ++k) {
+    sigma[k] = m.olShare[k] + m.opxShare[k] + m.spinelShare[k];
+  }
+  for (int k = 1; k <= 3; ++k) {
+    const ReactionConstants& r = kReactions[k - 1];
+    const long double h = st.inputs[kH1 + k - 1];
+    const long double numerator = r.a * t + h + r.b * p - r.c * (t * t) -
+                                  r.d * (p * p) + r.e * p * t - sigma[k];
+    out[k] = static_cast<double>(numerator / (8.3143L * t * kLn10));
+  }
+  // Bryndzia & Wood 1990.
+  if (st.useOldMethod) {
+    const long double value = -25017.0L / t + 8.561L + 95 * p / t + 220.0L / t + 0.35L -
+                              36.9L * p / t - sigma[1] / (8.3143L * t * kLn10);
+    out[1] = static_cast<double>(value);
+  }
+}
+
+int SpinelPhaseOfInput(int j) {
+  if (j <= 11) return 1;
+  if (j <= 22) return 2;
+  if (j <= 33) return 3;
+  if (j <= 39) return 1;
+  if (j <= 45) return 2;
+  if (j == 46) return 3;
+  return 0;
+}
+
+}  // namespace
+
+double FmqBufferBrenmar(const CalcState& st) {
+  if (!st.useOldMethod) return FmqBuffer(st.pressure, st.temperature);
+  const long double t = st.temperature;
+  const long double p = st.pressure;
+  return static_cast<double>(-25017.0L / t + 8.561L + 95 * p / t);
+}
+
+void EvaluateEquilibriaBrenmar(CalcState& st, Vec1<double, 4>& out) {
+  EvaluateStored(st, RunMineralModelBrenmar, out, LogFO2FromShares);
+}
+
+void EquilibriumDerivativesBrenmar(CalcState& st) {
+  EquilibriumDerivatives(st, RunMineralModelBrenmar, kBrenmarCapacity, 3,
+                         SpinelPhaseOfInput, LogFO2FromShares);
+}
+
+}  // namespace ormic

@@ -1,0 +1,193 @@
+// The pipeline of the garnet program: garnet, orthopyroxene and olivine (and
+// clinopyroxene lines, which are modelled and reported only).
+#include <cmath>
+
+#include "chem/oxides.h"
+#include "models/models.h"
+#include "oxybar/equilibria.h"
+#include "oxybar/pipeline.h"
+#include "oxybar/pipeline_common.h"
+#include "report/report.h"
+#include "stats/propagation.h"
+#include "stats/weighted_mean.h"
+
+namespace ormic {
+
+void StoreSampleInputsVantor(CalcState& st) {
+  const double t = st.temperature;
+  const double p = st.pressure;
+  const long double tx = t;
+  const long double px = p;
+  auto& in = st.inputs;
+
+  st.wGarnetR4 = static_cast<double>(-53800 - 1.7L * tx + 68 * px);
+
+  // Garnet interaction energies, J/mol.
+  if (!st.useOldMethod) {
+    in[34] = 40000 - 12 * t + 100 * p;
+    in[35] = 4000 + 100 * p;
+    in[36] = 4000 + 10 * p;
+    in[37] = 9000 + 40 * p;
+    in[38] = 60 * p;
+    in[39] = 2000 + 20 * p;
+    in[40] = 2000;
+    in[41] = 2000;
+    in[42] = 2000;
+    in[43] = static_cast<double>(-53800 - 1.7L * tx + 68 * px);
+    in[44] = static_cast<double>(-53800 - 1.7L * tx + 68 * px);
+    in[45] = 30 * p - 30000;
+    in[46] = static_cast<double>(10200 - 33.8L * tx + 121 * px);
+    in[47] = static_cast<double>(10200 - 33.8L * tx + 121 * px);
+    in[48] = 30 * p - 30000;
+  } else {
+    // Gudmundsson & Wood 1995.
+    for (int i = 34; i <= 42; ++i) in[i] = 0;
+    in[43] = 70 * p - 40200;
+    in[44] = 70 * p - 40200;
+    in[45] = 0;
+    in[46] = -50000;
+    in[47] = -50000;
+    in[48] = 0;
+  }
+
+  // Orthopyroxene: fs-en, fs-mgts, fs-CaM2, en-mgts, en-CaM2, mgts-CaM2.
+  in[49] = 5000;
+  in[50] = 7000 - 150 * p;
+  in[51] = 24000;
+  in[52] = 13000 - 150 * p;
+  in[53] = 32200 + 120 * p;
+  in[54] = 75000 - 940 * p;
+
+  // Olivine fo-fa.
+  in[55] = 7400;
+
+  // Reaction constants H1-H4.
+  in[56] = st.useOldMethod ? -390550 : -344674;
+  in[57] = -339012;
+  in[58] = -971930;
+  in[59] = -396151;
+
+  st.kSigma[1] = 2350;
+  st.kSigma[2] = 2350;
+  st.kSigma[3] = 6930;
+  st.kSigma[4] = 1260;
+  for (int i = 1; i <= 4; ++i) {
+    for (int j = i + 1; j <= 4; ++j) st.kCorrelation(i, j) = (j == 4) ? 0.2 : 0.95;
+  }
+}
+
+void LineUncertaintiesVantor(CalcState& st) {
+  MineralState& m = st.mineral;
+  auto& x = m.analysis;
+  if (x[kFe2O3] == 0) x[kFe2O3] = 0.001;
+
+  for (int j = 1; j <= kOxideCount; ++j) st.varyInput[j] = std::fabs(x[j]) > 0.001;
+  for (int i = 1; i <= kOxideCount; ++i) st.varyCation[i] = m.cations[i] > 1e-6;
+  for (int k = 1; k <= m.endMemberCount; ++k) st.varyLnA[k] = std::fabs(m.lnIdeal[k]) > 0;
+
+  for (int i = 1; i <= kOxideCount; ++i) {
+    for (int j = 1; j <= kOxideCount; ++j) st.inputCov(i, j) = 0;
+    st.inputCov(i, i) = Sqr(0.015 * x[i] + 0.02);
+  }
+  const double fe2o3 = x[kFe2O3];
+  if (st.mineralName == "g") {
+    st.inputCov(kFe2O3, kFe2O3) = Sqr(fe2o3 / 5 + 0.2);
+    st.inputCov(kFeO, kFeO) = Sqr(fe2o3 / 5 + 0.2);
+    if (x[kSiO2] < 20) st.suppressResults = true;
+  } else if (fe2o3 > 0.01) {
+    st.inputCov(kFe2O3, kFe2O3) = Sqr(0.5 * fe2o3);
+    if (st.inputCov(kFeO, kFeO) < st.inputCov(kFe2O3, kFe2O3)) {
+      st.inputCov(kFeO, kFeO) = st.inputCov(kFe2O3, kFe2O3);
+    }
+  }
+
+  PropagateMineralLine(st, RunMineralModelVantor);
+}
+
+void SampleUncertaintiesVantor(CalcState& st) {
+  auto& x = st.inputs;
+  auto& s = st.inputCov;
+  for (int i = 1; i <= 55; ++i) {
+    for (int j = 1; j <= 55; ++j) s(i, j) = 0;
+  }
+  for (int i = 1; i <= 33; ++i) s(i, i) = Sqr(0.015 * x[i] + 0.02);
+  for (int i = 34; i <= 55; ++i) s(i, i) = Sqr(0.1 * x[i] + 1000);
+  if (st.useOldMethod) {
+    for (int i = 43; i <= 47; ++i) s(i, i) = 400;
+  }
+  s(5, 5) = Sqr(x[5] / 5 + 0.1);
+  s(6, 6) = s(5, 5);
+  s(16, 16) = Sqr(x[16]);
+  s(17, 17) = s(16, 16);
+  s(27, 27) = Sqr(x[27]);
+  s(28, 28) = s(27, 27);
+
+  // Reaction constants: standard deviations and their correlations.
+  for (int i = 56; i <= 59; ++i) {
+    for (int j = i; j <= 59; ++j) {
+      if (i == j) {
+        s(i, i) = Sqr(st.kSigma[i - 55]);
+      } else {
+        s(i, j) = st.kCorrelation(i - 55, j - 55) * st.kSigma[i - 55] * st.kSigma[j - 55];
+        s(j, i) = s(i, j);
+      }
+    }
+  }
+
+  for (int i = 1; i <= kVantorCapacity; ++i) st.varyInput[i] = std::fabs(x[i]) > 0.001;
+  for (int k = 1; k <= 4; ++k) st.varyLogFO2[k] = std::fabs(st.logFO2[k]) > 0;
+
+  EquilibriumDerivativesVantor(st);
+  PropagateCovariance(st.inputCov, st.jacLogFO2, st.covLogFO2, kVantorCapacity, 4);
+}
+
+void RunPipelineVantor(CalcState& st, SampleReader& in, ReportWriter& out,
+                       SampleObserver* observer) {
+  st.finished = false;
+  DataSetup(st);
+  WriteReportHead(st, out);
+  ReadHeaderLine(st, in);
+
+  while (!st.finished) {
+    st.opxFeNumber = 0;
+    st.suppressResults = false;
+    if (!ReadSampleName(st, in)) {
+      st.finished = true;
+      break;
+    }
+    ReadConditions(st, in);
+    WriteSampleHeader(st, out);
+    SetSampleTemperature(st);
+    StoreSampleInputsVantor(st);
+    st.garnetWarning.clear();
+    BeginSampleWarnings(st);
+
+    for (int k = 1; k <= 3; ++k) {
+      ReadMineralLine(st, in);
+      PrepareMineral(st);
+      st.mineralCodes[k] = st.phaseCode;
+      RunMineralModelVantor(st, st.mineral, st.phaseCode);
+      LineUncertaintiesVantor(st);
+      StoreAnalysis(st);
+      if (!st.suppressResults) WriteMineralTable(st, out);
+    }
+    FinishSampleWarnings(st);
+
+    EvaluateEquilibriaVantor(st, st.logFO2);
+    st.fmqLogFO2 = FmqBuffer(st.pressure, st.temperature);
+    SampleUncertaintiesVantor(st);
+
+    if (!st.suppressResults) {
+      if (!st.useOldMethod) {
+        WeightedMean(st.logFO2, st.covLogFO2, st.meanLogFO2, st.meanSigma,
+                     st.meanFit, 4);
+      }
+      WriteResults(st, out);
+      if (observer != nullptr) observer->OnSampleResults(st);
+    }
+  }
+  out.Close();
+  in.Close();
+}
+
+}  // namespace ormic

@@ -1,0 +1,236 @@
+#include "report/number_format.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace ormic {
+
+namespace {
+
+// Exact decimal expansion of a finite, non-negative value, split into its
+// significant digits and the position of the decimal point.
+template <class T>
+DecimalDigits ExactDigits(T a, int mantissaBits) {
+  DecimalDigits out;
+  if (a == 0) return out;
+  int e = 0;
+  if constexpr (sizeof(T) == sizeof(double)) {
+    std::frexp(static_cast<double>(a), &e);
+  } else {
+    std::frexp(static_cast<long double>(a), &e);
+  }
+  // a = M * 2^(e - mantissaBits) with an integer M, so this many fractional
+  // decimal digits render it exactly.
+  const int decimals = e < mantissaBits ? mantissaBits - e : 0;
+  thread_local std::string buf;
+  const std::size_t size = static_cast<std::size_t>(decimals) + 5000 + 64;
+  if (buf.size() < size) buf.resize(size);
+  int len;
+  if constexpr (sizeof(T) == sizeof(double)) {
+    len = std::snprintf(buf.data(), buf.size(), "%.*f", decimals, static_cast<double>(a));
+  } else {
+    len = std::snprintf(buf.data(), buf.size(), "%.*Lf", decimals,
+                        static_cast<long double>(a));
+  }
+  int intDigits = 0;
+  bool seenPoint = false;
+  bool leading = true;
+  int leadingZeros = 0;
+  std::string& d = out.digits;
+  for (int i = 0; i < len; ++i) {
+    const char c = buf[static_cast<std::size_t>(i)];
+    if (c == '.') {
+      seenPoint = true;
+      continue;
+    }
+    if (!seenPoint) ++intDigits;
+    if (leading && c == '0') {
+      ++leadingZeros;
+      continue;
+    }
+    leading = false;
+    d.push_back(c);
+  }
+  while (!d.empty() && d.back() == '0') d.pop_back();
+  out.pointPos = intDigits - leadingZeros;
+  return out;
+}
+
+// Rounds an exact expansion to `maxDigits` significant digits, ties to even;
+// zeros left at the end by a carry are dropped.
+void RoundToSignificant(DecimalDigits& x, int maxDigits) {
+  std::string& d = x.digits;
+  if (static_cast<int>(d.size()) <= maxDigits) return;
+  const char next = d[static_cast<std::size_t>(maxDigits)];
+  const bool moreAfterNext = static_cast<int>(d.size()) > maxDigits + 1;
+  d.resize(static_cast<std::size_t>(maxDigits));
+  const bool lastOdd = ((d.back() - '0') & 1) != 0;
+  const bool up = next > '5' || (next == '5' && (moreAfterNext || lastOdd));
+  if (!up) return;
+  int i = maxDigits - 1;
+  while (i >= 0 && d[static_cast<std::size_t>(i)] == '9') {
+    d[static_cast<std::size_t>(i)] = '0';
+    --i;
+  }
+  if (i < 0) {
+    d.insert(d.begin(), '1');
+    ++x.pointPos;
+  } else {
+    ++d[static_cast<std::size_t>(i)];
+  }
+  while (!d.empty() && d.back() == '0') d.pop_back();
+}
+
+// Writes the digits of an integer number of units of 10^-decimals.
+void AppendUnits(std::string& body, std::string units, int decimals) {
+  if (static_cast<int>(units.size()) < decimals + 1) {
+    units.insert(0, static_cast<std::size_t>(decimals + 1) - units.size(), '0');
+  }
+  const std::size_t intLen = units.size() - static_cast<std::size_t>(decimals);
+  body.append(units, 0, intLen);
+  if (decimals > 0) {
+    body.push_back('.');
+    body.append(units, intLen, std::string::npos);
+  }
+}
+
+// Applies the rounding rule at `decimals` to a digit string and returns the
+// number of units of 10^-decimals as decimal digits.
+std::string RoundDigits(const DecimalDigits& x, int decimals) {
+  const std::string& d = x.digits;
+  const int n = static_cast<int>(d.size());
+  const int keep = x.pointPos + decimals;
+  if (keep < 0 || n == 0) return "0";
+  if (keep >= n) {
+    std::string units = d;
+    units.append(static_cast<std::size_t>(keep - n), '0');
+    return units;
+  }
+  std::string units = d.substr(0, static_cast<std::size_t>(keep));
+  const char first = d[static_cast<std::size_t>(keep)];
+  bool up = first >= '5';
+  if (first == '4') {
+    const int tailLen = n - keep - 1;
+    if (tailLen >= 3) {
+      const char* tail = d.data() + keep + 1;
+      bool nines = true;
+      for (int i = 0; i < tailLen - 2; ++i) nines = nines && tail[i] == '9';
+      const char secondLast = tail[tailLen - 2];
+      up = nines && (secondLast == '8' || secondLast == '9');
+    }
+  }
+  if (up) {
+    int i = static_cast<int>(units.size()) - 1;
+    while (i >= 0 && units[static_cast<std::size_t>(i)] == '9') {
+      units[static_cast<std::size_t>(i)] = '0';
+      --i;
+    }
+    if (i < 0) {
+      units.insert(units.begin(), '1');
+    } else {
+      ++units[static_cast<std::size_t>(i)];
+    }
+  }
+  if (units.empty()) units = "0";
+  return units;
+}
+
+void AppendPadded(std::string& out, const char* text, std::size_t len, int width) {
+  if (static_cast<int>(len) < width) {
+    out.append(static_cast<std::size_t>(width) - len, ' ');
+  }
+  out.append(text, len);
+}
+
+constexpr double kPow10[] = {1.0, 10.0, 100.0, 1000.0};
+
+template <class T>
+void AppendFixedT(std::string& out, T value, int width, int decimals, int sigDigits,
+                  int mantissaBits) {
+  if (std::isnan(value)) {
+    AppendPadded(out, "Nan", 3, width);
+    return;
+  }
+  if (std::isinf(value)) {
+    AppendPadded(out, value > 0 ? "+Inf" : "-Inf", 4, width);
+    return;
+  }
+  char body[64];
+  std::size_t len = 0;
+  const bool negative = std::signbit(value);
+  const T a = negative ? -value : value;
+
+  // Fast path: away from a rounding boundary the digit-string rule gives the
+  // ordinary rounding of the exact value. The margin of 0.01 covers the
+  // 4-followed-by-nines rule (which needs a dropped part of at least 0.498)
+  // and the error of the scaled product.
+  if (decimals >= 0 && decimals <= 3 && a < T(1e9)) {
+    const T scaled = a * static_cast<T>(kPow10[decimals]);
+    const T whole = std::floor(scaled);
+    const T frac = scaled - whole;
+    if (!(frac > T(0.49) && frac < T(0.51))) {
+      std::uint64_t units = static_cast<std::uint64_t>(whole);
+      if (frac >= T(0.51)) ++units;
+      char digits[32];
+      int nd = 0;
+      do {
+        digits[nd++] = static_cast<char>('0' + units % 10);
+        units /= 10;
+      } while (units != 0);
+      while (nd < decimals + 1) digits[nd++] = '0';
+      if (negative) body[len++] = '-';
+      for (int i = nd - 1; i >= 0; --i) {
+        if (i == decimals - 1) body[len++] = '.';
+        body[len++] = digits[i];
+      }
+      AppendPadded(out, body, len, width);
+      return;
+    }
+  }
+
+  DecimalDigits x = ExactDigits<T>(a, mantissaBits);
+  RoundToSignificant(x, sigDigits);
+  std::string text;
+  if (negative) text.push_back('-');
+  AppendUnits(text, RoundDigits(x, decimals), decimals);
+  AppendPadded(out, text.data(), text.size(), width);
+}
+
+}  // namespace
+
+DecimalDigits ExpandDigits(double value) {
+  DecimalDigits x = ExactDigits<double>(std::fabs(value), 53);
+  RoundToSignificant(x, 17);
+  return x;
+}
+
+DecimalDigits ExpandDigitsExtended(long double value) {
+  DecimalDigits x = ExactDigits<long double>(std::fabs(value), 64);
+  RoundToSignificant(x, 21);
+  return x;
+}
+
+void AppendFixed(std::string& out, double value, int width, int decimals) {
+  AppendFixedT<double>(out, value, width, decimals, 17, 53);
+}
+
+void AppendFixedExtended(std::string& out, long double value, int width,
+                         int decimals) {
+  AppendFixedT<long double>(out, value, width, decimals, 21, 64);
+}
+
+std::string FormatFixed(double value, int width, int decimals) {
+  std::string s;
+  AppendFixed(s, value, width, decimals);
+  return s;
+}
+
+std::string FormatFixedExtended(long double value, int width, int decimals) {
+  std::string s;
+  AppendFixedExtended(s, value, width, decimals);
+  return s;
+}
+
+}  // namespace ormic

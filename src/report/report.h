@@ -1,0 +1,28 @@
+// The layout of the report: head, sample header, mineral table and results
+// section of each program. The writers only read the calculation state.
+#pragma once
+
+#include "oxybar/calc_state.h"
+#include "report/report_writer.h"
+
+namespace ormic {
+
+// Program line, method line and an empty line.
+void WriteReportHead(const CalcState& st, ReportWriter& out);
+
+// Written after the sample's pressure and temperature are read, while
+// st.temperature still holds the value as read (deg C).
+void WriteSampleHeader(const CalcState& st, ReportWriter& out);
+
+// The table of the current mineral line.
+void WriteMineralTable(const CalcState& st, ReportWriter& out);
+
+// The results section of the current sample (the caller skips it when the
+// results are suppressed). Under the current method the weighted mean must
+// already be formed.
+void WriteResults(const CalcState& st, ReportWriter& out);
+
+// Uncertainty of the FMQ buffer, 1700 / (R*T*ln 10), in extended precision.
+long double FmqUncertainty(double rt);
+
+}  // namespace ormic

@@ -1,0 +1,54 @@
+#include "shell/run_command.h"
+
+#include <sys/stat.h>
+
+#include "input/run_error.h"
+#include "input/sample_reader.h"
+#include "report/report_writer.h"
+
+namespace ormic {
+
+std::string_view FileNamePart(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string DeriveReportPath(std::string_view inputPath) {
+  const std::size_t nameStart = inputPath.size() - FileNamePart(inputPath).size();
+  std::string report(inputPath);
+  const std::size_t dot = report.find('.', nameStart);
+  if (dot != std::string::npos) report.erase(dot, 4);
+  report += "_o.txt";
+  return report;
+}
+
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+std::string RunSampleFile(const ProgramInfo& program, CalcState& st,
+                          const std::string& inputPath, SampleObserver* observer) {
+  std::string reportPath = DeriveReportPath(inputPath);
+  SampleReader in;
+  in.Open(inputPath);
+  // The sample file itself is never written to, not even through a link that
+  // carries the report's name.
+  if (SameFile(inputPath, reportPath)) {
+    throw RunError(RunError::Kind::CreateReport, reportPath, 0,
+                   "cannot create report: it is the sample file itself");
+  }
+  ReportWriter out;
+  out.Create(reportPath);
+  if (program.id == Program::Brenmar) out.LineEnd();
+  program.runPipeline(st, in, out, observer);
+  return reportPath;
+}
+
+}  // namespace ormic

@@ -1,0 +1,40 @@
+// The Run command from the chosen sample file on: the report's name, opening
+// both files and the program's pipeline. The window and the batch mode both
+// call RunSampleFile.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "oxybar/calc_state.h"
+#include "oxybar/pipeline.h"
+
+namespace ormic {
+
+using PipelineFn = void (*)(CalcState& st, SampleReader& in, ReportWriter& out,
+                            SampleObserver* observer);
+
+// What the shell needs to know of a program; each program defines its own.
+struct ProgramInfo {
+  Program id;
+  std::string_view name;     // "vantor" / "brenmar"
+  PipelineFn runPipeline;
+};
+
+// The report of a sample file: in the file name (never in the directory part)
+// the four characters from the first "." are removed, fewer when the name ends
+// sooner; then "_o.txt" is appended. /data/xeno.txt -> /data/xeno_o.txt.
+std::string DeriveReportPath(std::string_view inputPath);
+
+// The file name without its directory.
+std::string_view FileNamePart(std::string_view path);
+
+// Runs one sample file: opens it, creates the report (the spinel program
+// starts it with an empty line), runs the pipeline and returns the report's
+// path. Throws RunError; the report is then left as far as it was written and
+// is not created at all when the sample file cannot be opened.
+std::string RunSampleFile(const ProgramInfo& program, CalcState& st,
+                          const std::string& inputPath,
+                          SampleObserver* observer = nullptr);
+
+}  // namespace ormic

@@ -1,0 +1,16 @@
+// Stand-in for the window in a build without Qt.
+#include <cstdio>
+
+#include "shell/program_main.h"
+
+namespace ormic {
+
+int RunWindow(const ProgramInfo& program, int /*argc*/, char** /*argv*/) {
+  std::fprintf(stderr,
+               "%s: this build has no window; run sample files with\n"
+               "  %s --batch [--old-method] FILE...\n",
+               program.name.data(), program.name.data());
+  return kExitUsage;
+}
+
+}  // namespace ormic

@@ -1,0 +1,103 @@
+#include "stats/propagation.h"
+
+#include <array>
+#include <cmath>
+
+namespace ormic {
+
+namespace {
+
+struct Entry {
+  int j;
+  int l;
+  double s;
+};
+
+// The full quadruple loop, in the order of the sums.
+void PropagateDense(const Mat& s, const Mat& jac, Mat& v, int n, int m) {
+  for (int i = 1; i <= m; ++i) {
+    for (int k = 1; k <= m; ++k) {
+      double sum = 0;
+      for (int j = 1; j <= n; ++j) {
+        for (int l = 1; l <= n; ++l) sum += jac(i, j) * s(j, l) * jac(k, l);
+      }
+      v(i, k) = sum;
+      v(k, i) = sum;
+    }
+  }
+}
+
+bool RowsFinite(const Mat& jac, int n, int m) {
+  for (int i = 1; i <= m; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      if (!std::isfinite(jac(i, j))) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void PropagateCovariance(const Mat& s, const Mat& jac, Mat& v, int n, int m) {
+  // With finite derivatives a term whose S entry is zero is itself zero, and
+  // adding a zero never changes a sum that starts at +0; so only the nonzero
+  // entries of S (almost all of it is zero) need to be visited, in the same
+  // order, to get the same bits.
+  if (!RowsFinite(jac, n, m)) {
+    PropagateDense(s, jac, v, n, m);
+    return;
+  }
+  static thread_local std::array<Entry, static_cast<std::size_t>(kMaxCapacity) * kMaxCapacity>
+      entries;
+  int count = 0;
+  for (int j = 1; j <= n; ++j) {
+    for (int l = 1; l <= n; ++l) {
+      const double x = s(j, l);
+      if (x != 0 || std::isnan(x)) entries[static_cast<std::size_t>(count++)] = {j, l, x};
+    }
+  }
+  for (int i = 1; i <= m; ++i) {
+    for (int k = 1; k <= m; ++k) {
+      double sum = 0;
+      for (int e = 0; e < count; ++e) {
+        const Entry& t = entries[static_cast<std::size_t>(e)];
+        sum += jac(i, t.j) * t.s * jac(k, t.l);
+      }
+      v(i, k) = sum;
+      v(k, i) = sum;
+    }
+  }
+}
+
+void MineralDerivatives(CalcState& st, ModelRunner run) {
+  const MineralState& base = st.mineral;
+  const int lnCount = base.endMemberCount;
+  MineralState scratch;
+  for (int j = 1; j <= kOxideCount; ++j) {
+    if (!st.varyInput[j]) continue;
+    const double h = DerivativeStep(base.analysis[j]);
+    scratch = base;
+    scratch.analysis[j] = base.analysis[j] + h;
+    run(st, scratch, st.phaseCode);
+    for (int i = 1; i <= lnCount; ++i) {
+      if (st.varyLnA[i]) {
+        st.jacLnA(i, j) = DerivativeEntry(scratch.lnIdeal[i], base.lnIdeal[i], h);
+      }
+    }
+    for (int i = 1; i <= kOxideCount; ++i) {
+      if (st.varyCation[i]) {
+        st.jacCations(i, j) = DerivativeEntry(scratch.cations[i], base.cations[i], h);
+      }
+    }
+  }
+  for (int j = 1; j <= kOxideCount; ++j) {
+    for (int i = 1; i <= lnCount; ++i) {
+      if (!st.varyLnA[i] || !st.varyInput[j]) st.jacLnA(i, j) = 0;
+    }
+    for (int i = 1; i <= kOxideCount; ++i) {
+      if (!st.varyCation[i] || !st.varyInput[j]) st.jacCations(i, j) = 0;
+    }
+  }
+}
+
+}  // namespace ormic

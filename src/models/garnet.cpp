@@ -79,7 +79,9 @@ void GarnetModel(const CalcState& st, MineralState& m) {
 
   // Activity coefficients by symmetric mixing.
   const double rt = st.rt;
-  for (int k = 1; k <= 6; ++k) m.lnGamma[k] = AsfExcess(k, mix, 6) / rt;
+  double excess[kMaxEndMembers + 1];
+  AsfExcessAll(mix, 6, excess);
+  for (int k = 1; k <= 6; ++k) m.lnGamma[k] = excess[k] / rt;
 
   // Shares of the four equilibria.
   const double lnSk = m.lnIdeal[kSk] + m.lnGamma[kSk];

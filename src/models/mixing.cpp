@@ -43,12 +43,10 @@ void AllocatePair(double& mgPool, double& fePool, double& mgPlaced,
   }
 }
 
-double AsfExcess(int k, const MixingInput& in, int n) {
-  double s = 0;
-  for (int i = 1; i <= n; ++i) s += in.p[i] * in.alpha[i];
-  double phi[kMaxEndMembers + 1];
-  for (int i = 1; i <= n; ++i) phi[i] = in.p[i] * in.alpha[i] / s;
+namespace {
 
+// The excess term of end-member k from the volume fractions phi.
+double ExcessOf(int k, const MixingInput& in, const double* phi, int n) {
   double e = 0;
   for (int i = 1; i <= n; ++i) {
     for (int j = i + 1; j <= n; ++j) {
@@ -58,6 +56,27 @@ double AsfExcess(int k, const MixingInput& in, int n) {
     }
   }
   return e;
+}
+
+// phi_i = p_i alpha_i / sum of p alpha.
+void VolumeFractions(const MixingInput& in, int n, double* phi) {
+  double s = 0;
+  for (int i = 1; i <= n; ++i) s += in.p[i] * in.alpha[i];
+  for (int i = 1; i <= n; ++i) phi[i] = in.p[i] * in.alpha[i] / s;
+}
+
+}  // namespace
+
+double AsfExcess(int k, const MixingInput& in, int n) {
+  double phi[kMaxEndMembers + 1];
+  VolumeFractions(in, n, phi);
+  return ExcessOf(k, in, phi, n);
+}
+
+void AsfExcessAll(const MixingInput& in, int n, double* excess) {
+  double phi[kMaxEndMembers + 1];
+  VolumeFractions(in, n, phi);
+  for (int k = 1; k <= n; ++k) excess[k] = ExcessOf(k, in, phi, n);
 }
 
 }  // namespace ormic

@@ -41,5 +41,7 @@ void AllocatePair(double& mgPool, double& fePool, double& mgPlaced,
 
 // R*T*ln(gamma) of end-member k, J/mol.
 double AsfExcess(int k, const MixingInput& in, int n);
+// The same for every end-member k = 1..n at once, into excess[k].
+void AsfExcessAll(const MixingInput& in, int n, double* excess);
 
 }  // namespace ormic

@@ -78,9 +78,11 @@ void OpxModel(const CalcState& st, MineralState& m) {
   }
 
   const double rt = st.rt;
-  m.lnGamma[kEn] = AsfExcess(kEn, mix, 4) / rt;
-  m.lnGamma[kMgts] = AsfExcess(kMgts, mix, 4) / rt;
-  m.lnGamma[kFs] = AsfExcess(kFs, mix, 4) / rt;
+  double excess[kMaxEndMembers + 1];
+  AsfExcessAll(mix, 4, excess);
+  m.lnGamma[kEn] = excess[kEn] / rt;
+  m.lnGamma[kMgts] = excess[kMgts] / rt;
+  m.lnGamma[kFs] = excess[kFs] / rt;
   // Bryndzia & Wood 1990 treat orthopyroxene as an ideal solution.
   if (!vantor && st.useOldMethod) {
     m.lnGamma[kEn] = 0;

@@ -55,9 +55,11 @@ void SpinelModel(const CalcState& st, MineralState& m) {
   m.lnIdeal[kHc] = SafeLn(n, 0.25 * fe2 * (al * al));
 
   const double rt = st.rt;
-  m.lnGamma[kMt] = AsfExcess(kMt, mix, 4) / rt;
-  m.lnGamma[kSp] = AsfExcess(kSp, mix, 4) / rt;
-  m.lnGamma[kHc] = AsfExcess(kHc, mix, 4) / rt;
+  double excess[kMaxEndMembers + 1];
+  AsfExcessAll(mix, 4, excess);
+  m.lnGamma[kMt] = excess[kMt] / rt;
+  m.lnGamma[kSp] = excess[kSp] / rt;
+  m.lnGamma[kHc] = excess[kHc] / rt;
 
   // Bryndzia & Wood 1990: the magnetite activity coefficient of their
   // empirical expression.

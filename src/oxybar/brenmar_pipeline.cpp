@@ -95,7 +95,8 @@ void SampleUncertaintiesBrenmar(CalcState& st) {
   }
 
   EquilibriumDerivativesBrenmar(st);
-  PropagateCovariance(st.inputCov, st.jacLogFO2, st.covLogFO2, kBrenmarCapacity, 3);
+  // inputCov is zero outside its diagonal and the block of H1-H3.
+  PropagateCovariance(st.inputCov, st.jacLogFO2, st.covLogFO2, kBrenmarCapacity, 3, 47);
 }
 
 void RunPipelineBrenmar(CalcState& st, SampleReader& in, ReportWriter& out,

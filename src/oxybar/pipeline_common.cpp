@@ -75,13 +75,15 @@ void FinishSampleWarnings(CalcState& st) {
 
 void PropagateMineralLine(CalcState& st, ModelRunner run) {
   MineralDerivatives(st, run);
+  // The 11 x 11 block of inputCov is diagonal here.
+  constexpr int kDiagonal = kOxideCount + 1;
   PropagateCovariance(st.inputCov, st.jacLnA, st.covLnA, kOxideCount,
-                      st.mineral.endMemberCount);
+                      st.mineral.endMemberCount, kDiagonal);
   for (int i = 1; i <= kOxideCount; ++i) {
     for (int j = 1; j <= kOxideCount; ++j) st.covCations(i, j) = 0;
   }
   PropagateCovariance(st.inputCov, st.jacCations, st.covCations, kOxideCount,
-                      kOxideCount);
+                      kOxideCount, kDiagonal);
 }
 
 }  // namespace ormic

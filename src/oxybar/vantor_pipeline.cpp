@@ -138,7 +138,8 @@ void SampleUncertaintiesVantor(CalcState& st) {
   for (int k = 1; k <= 4; ++k) st.varyLogFO2[k] = std::fabs(st.logFO2[k]) > 0;
 
   EquilibriumDerivativesVantor(st);
-  PropagateCovariance(st.inputCov, st.jacLogFO2, st.covLogFO2, kVantorCapacity, 4);
+  // inputCov is zero outside its diagonal and the block of H1-H4.
+  PropagateCovariance(st.inputCov, st.jacLogFO2, st.covLogFO2, kVantorCapacity, 4, 56);
 }
 
 void RunPipelineVantor(CalcState& st, SampleReader& in, ReportWriter& out,

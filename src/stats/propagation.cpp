@@ -38,11 +38,12 @@ bool RowsFinite(const Mat& jac, int n, int m) {
 
 }  // namespace
 
-void PropagateCovariance(const Mat& s, const Mat& jac, Mat& v, int n, int m) {
+void PropagateCovariance(const Mat& s, const Mat& jac, Mat& v, int n, int m,
+                         int blockStart) {
   // With finite derivatives a term whose S entry is zero is itself zero, and
-  // adding a zero never changes a sum that starts at +0; so only the nonzero
-  // entries of S (almost all of it is zero) need to be visited, in the same
-  // order, to get the same bits.
+  // adding a zero never changes a sum that starts at +0; so only the entries
+  // of S that may be nonzero (almost all of it is zero) need to be visited, in
+  // the same order, to get the same bits.
   if (!RowsFinite(jac, n, m)) {
     PropagateDense(s, jac, v, n, m);
     return;
@@ -50,14 +51,28 @@ void PropagateCovariance(const Mat& s, const Mat& jac, Mat& v, int n, int m) {
   static thread_local std::array<Entry, static_cast<std::size_t>(kMaxCapacity) * kMaxCapacity>
       entries;
   int count = 0;
-  for (int j = 1; j <= n; ++j) {
-    for (int l = 1; l <= n; ++l) {
-      const double x = s(j, l);
-      if (x != 0 || std::isnan(x)) entries[static_cast<std::size_t>(count++)] = {j, l, x};
+  if (blockStart > 0) {
+    for (int j = 1; j <= n; ++j) {
+      if (j < blockStart) {
+        entries[static_cast<std::size_t>(count++)] = {j, j, s(j, j)};
+      } else {
+        for (int l = blockStart; l <= n; ++l) {
+          entries[static_cast<std::size_t>(count++)] = {j, l, s(j, l)};
+        }
+      }
+    }
+  } else {
+    for (int j = 1; j <= n; ++j) {
+      for (int l = 1; l <= n; ++l) {
+        const double x = s(j, l);
+        if (!(x == 0)) entries[static_cast<std::size_t>(count++)] = {j, l, x};
+      }
     }
   }
+  // V(i, k) and V(k, i) both receive the sum formed last, the one with the
+  // larger index first.
   for (int i = 1; i <= m; ++i) {
-    for (int k = 1; k <= m; ++k) {
+    for (int k = 1; k <= i; ++k) {
       double sum = 0;
       for (int e = 0; e < count; ++e) {
         const Entry& t = entries[static_cast<std::size_t>(e)];
@@ -72,11 +87,14 @@ void PropagateCovariance(const Mat& s, const Mat& jac, Mat& v, int n, int m) {
 void MineralDerivatives(CalcState& st, ModelRunner run) {
   const MineralState& base = st.mineral;
   const int lnCount = base.endMemberCount;
-  MineralState scratch;
+  MineralState scratch = base;
   for (int j = 1; j <= kOxideCount; ++j) {
     if (!st.varyInput[j]) continue;
     const double h = DerivativeStep(base.analysis[j]);
-    scratch = base;
+    // A model writes every output read here except the ideal activities of
+    // slots it leaves alone; those keep their base values.
+    scratch.analysis = base.analysis;
+    scratch.lnIdeal = base.lnIdeal;
     scratch.analysis[j] = base.analysis[j] + h;
     run(st, scratch, st.phaseCode);
     for (int i = 1; i <= lnCount; ++i) {

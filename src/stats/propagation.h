@@ -50,8 +50,13 @@ void ForwardDerivatives(XVec& x, const YVec& y0, const Flags& varyX,
   }
 }
 
-// V(i, k) = sum over j, l of J(i, j) * S(j, l) * J(k, l), i, k = 1..m.
-void PropagateCovariance(const Mat& s, const Mat& jac, Mat& v, int n, int m);
+// V(i, k) = sum over j, l of J(i, j) * S(j, l) * J(k, l), i, k = 1..m, summed
+// with j in the outer and l in the inner loop. When blockStart > 0 the caller
+// guarantees that S is zero outside its diagonal and the square block
+// [blockStart..n] x [blockStart..n], which spares the search for its nonzero
+// entries; the result is the same.
+void PropagateCovariance(const Mat& s, const Mat& jac, Mat& v, int n, int m,
+                         int blockStart = 0);
 
 // Modes 1 and 2 of one mineral line in a single pass: the derivatives of the
 // ideal log activities (jacLnA) and of the cations (jacCations) against the

@@ -1,0 +1,164 @@
+// The programs as a user runs them from a shell: reports of the bundled
+// examples against their golden copies, exit statuses, messages, and the
+// calculation state that carries over from file to file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "apps/run_program.h"
+
+namespace fs = std::filesystem;
+using namespace ormic::testing_support;
+
+namespace {
+
+using BatchTest = ScratchDirTest;
+using Result = ProgramResult;
+
+// A sample without olivine: it must use the olivine stored by an earlier run.
+const char* const kNoOlivineSample =
+    "header\n"
+    "B1\n"
+    "35 1100\n"
+    "41.8 0.1 21.5 3.0 0.7 7.0 0.35 20.9 5.0 0.04 0 g\n"
+    "57.4 0.05 0.9 0.3 0.3 4.6 0.1 35.2 0.6 0.12 0 opx\n"
+    "54.5 0.2 3.5 1.0 0 2.5 0.1 17.5 19.5 1.2 0 cpx\n"
+    "*\n";
+
+struct GoldenCase {
+  const char* program;
+  const char* example;
+  bool oldMethod;
+  const char* golden;
+};
+
+TEST_F(BatchTest, ExamplesGiveTheirGoldenReports) {
+  const GoldenCase cases[] = {
+      {"vantor", "garnet_peridotite.txt", false, "garnet_peridotite_2016.txt"},
+      {"vantor", "garnet_peridotite.txt", true, "garnet_peridotite_1995.txt"},
+      {"brenmar", "spinel_peridotite.txt", false, "spinel_peridotite_2016.txt"},
+      {"brenmar", "spinel_peridotite.txt", true, "spinel_peridotite_1990.txt"},
+  };
+  const fs::path source(ORMIC_SOURCE_DIR);
+  for (const GoldenCase& c : cases) {
+    SCOPED_TRACE(c.golden);
+    fs::copy_file(source / "examples" / c.example, dir_ / c.example,
+                  fs::copy_options::overwrite_existing);
+    const std::string args = std::string("--batch ") + (c.oldMethod ? "--old-method " : "") +
+                             c.example;
+    const Result r = RunProgram(c.program, args, dir_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string report = std::string(c.example).substr(0, std::string(c.example).find('.')) +
+                               "_o.txt";
+    EXPECT_EQ(r.out, report + "\n");
+    EXPECT_EQ(ReadFile(dir_ / report), ReadFile(source / "tests" / "golden" / c.golden));
+  }
+}
+
+TEST_F(BatchTest, SameInputGivesIdenticalReports) {
+  WriteFile(dir_ / "a.txt", kGarnetSample);
+  ASSERT_EQ(RunProgram("vantor", "--batch a.txt", dir_).status, 0);
+  const std::string first = ReadFile(dir_ / "a_o.txt");
+  ASSERT_EQ(RunProgram("vantor", "--batch a.txt a.txt", dir_).status, 0);
+  EXPECT_EQ(ReadFile(dir_ / "a_o.txt"), first);
+}
+
+TEST_F(BatchTest, StateCarriesOverFromFileToFile) {
+  WriteFile(dir_ / "a.txt", kGarnetSample);
+  WriteFile(dir_ / "b.txt", kNoOlivineSample);
+  // b alone: no olivine was ever stored, so the olivine analysis is all zeros.
+  ASSERT_EQ(RunProgram("vantor", "--batch b.txt", dir_).status, 0);
+  const std::string alone = ReadFile(dir_ / "b_o.txt");
+  ASSERT_EQ(RunProgram("vantor", "--batch a.txt b.txt", dir_).status, 0);
+  const std::string after = ReadFile(dir_ / "b_o.txt");
+  EXPECT_NE(alone, after);
+  EXPECT_NE(after.find("* warning: no ol line in this sample; the stored ol analysis was used"),
+            std::string::npos);
+
+  // The same as one file holding both samples.
+  std::string both = kGarnetSample;
+  both.erase(both.rfind("*\n"));
+  const std::string b = kNoOlivineSample;
+  both += b.substr(b.find('\n') + 1);
+  WriteFile(dir_ / "ab.txt", both);
+  ASSERT_EQ(RunProgram("vantor", "--batch ab.txt", dir_).status, 0);
+  const std::string combined = ReadFile(dir_ / "ab_o.txt");
+  const std::string tail = after.substr(after.find("Sample: B1"));
+  EXPECT_EQ(combined.substr(combined.find("Sample: B1")), tail);
+}
+
+TEST_F(BatchTest, FailedRunIsReportedAndTheBatchGoesOn) {
+  WriteFile(dir_ / "good.txt", kGarnetSample);
+  std::string bad = kGarnetSample;
+  bad.replace(bad.find("0.35 20.5"), 4, "0,35");
+  WriteFile(dir_ / "bad.txt", bad);
+
+  const Result r = RunProgram("vantor", "--batch missing.txt bad.txt good.txt", dir_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "good_o.txt\n");
+  EXPECT_EQ(r.err,
+            "vantor: missing.txt: No such file or directory\n"
+            "vantor: bad.txt:4: invalid number \"0,35\"\n");
+  // Nothing is created for an input that cannot be opened; a failed run
+  // leaves its report as far as it was written.
+  EXPECT_FALSE(fs::exists(dir_ / "missing_o.txt"));
+  const std::string partial = ReadFile(dir_ / "bad_o.txt");
+  EXPECT_EQ(partial.rfind("Output from program Vantor", 0), 0u);
+  EXPECT_NE(partial.find("Sample: A1"), std::string::npos);
+  EXPECT_EQ(partial.find("oxides"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir_ / "good_o.txt"));
+}
+
+TEST_F(BatchTest, MissingEndMarkerNamesTheLastLine) {
+  std::string text = kGarnetSample;
+  text.erase(text.rfind("*\n"));
+  WriteFile(dir_ / "cut.txt", text);
+  const Result r = RunProgram("brenmar", "--batch cut.txt", dir_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "brenmar: cut.txt:6: unexpected end of file: missing end marker \"*\"\n");
+}
+
+TEST_F(BatchTest, ReportThatCannotBeCreated) {
+  WriteFile(dir_ / "a.txt", kGarnetSample);
+  fs::create_directory(dir_ / "a_o.txt");  // a directory in the report's place
+  const Result r = RunProgram("vantor", "--batch a.txt", dir_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vantor: a_o.txt: cannot create report: Is a directory\n");
+}
+
+TEST_F(BatchTest, UsageErrors) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* errStart;
+  };
+  const Case cases[] = {
+      {"--batch", 2, "vantor: --batch needs at least one sample file\n"},
+      {"--batch --frobnicate a.txt", 2, "vantor: unknown option '--frobnicate'\n"},
+      {"a.txt", 2, "vantor: sample files are run with --batch\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = RunProgram("vantor", c.args, dir_);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err.rfind(c.errStart, 0), 0u) << r.err;
+  }
+  const Result help = RunProgram("brenmar", "--help", dir_);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("brenmar --batch [--old-method] FILE..."), std::string::npos);
+  const Result version = RunProgram("vantor", "--version", dir_);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("vantor ", 0), 0u);
+}
+
+TEST_F(BatchTest, InputFileIsNeverWritten) {
+  // A report name that is a link to the sample file itself.
+  WriteFile(dir_ / "x.txt", kGarnetSample);
+  fs::create_symlink(dir_ / "x.txt", dir_ / "x_o.txt");
+  const Result r = RunProgram("vantor", "--batch x.txt", dir_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(ReadFile(dir_ / "x.txt"), kGarnetSample);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// Feeds arbitrary bytes as a sample file to the pipeline of each program under
+// both methods. A run may end with a RunError; anything else (a crash, an
+// out-of-bounds access, undefined behaviour, another exception) is a fault.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "input/run_error.h"
+#include "input/sample_reader.h"
+#include "oxybar/calc_state.h"
+#include "oxybar/pipeline.h"
+#include "report/report_writer.h"
+
+namespace {
+
+void RunOnce(ormic::Program program, bool oldMethod, const std::string& text) {
+  ormic::CalcState st(program);
+  st.useOldMethod = oldMethod;
+  ormic::SampleReader in;
+  in.OpenText(text, "fuzz.txt");
+  ormic::ReportWriter out;
+  out.CreateInMemory();
+  if (program == ormic::Program::Brenmar) out.LineEnd();
+  try {
+    if (program == ormic::Program::Vantor) {
+      ormic::RunPipelineVantor(st, in, out);
+    } else {
+      ormic::RunPipelineBrenmar(st, in, out);
+    }
+  } catch (const ormic::RunError&) {
+    // A failed run is an expected outcome of bad input.
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  for (const ormic::Program program : {ormic::Program::Vantor, ormic::Program::Brenmar}) {
+    RunOnce(program, false, text);
+    RunOnce(program, true, text);
+  }
+  return 0;
+}

@@ -1,0 +1,52 @@
+// The report's path from the sample file's path: in the file name only, the
+// four characters from the first "." are removed (fewer when the name ends
+// sooner), then "_o.txt" is appended.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/run_command.h"
+
+namespace ormic {
+namespace {
+
+struct PathCase {
+  const char* label;
+  std::string input;
+  std::string report;
+};
+
+class ReportPathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(ReportPathTest, DerivedFromTheFileName) {
+  EXPECT_EQ(DeriveReportPath(GetParam().input), GetParam().report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ReportPathTest,
+    ::testing::Values(
+        PathCase{"Ordinary", "/data/xeno.txt", "/data/xeno_o.txt"},
+        PathCase{"NoDot", "/data/xeno", "/data/xeno_o.txt"},
+        PathCase{"OnlyFourCharactersRemoved", "/data/xeno.dat.txt", "/data/xeno.txt_o.txt"},
+        PathCase{"ShortExtension", "/data/a.b", "/data/a_o.txt"},
+        PathCase{"DotAtTheEnd", "/data/a.", "/data/a_o.txt"},
+        PathCase{"LongExtension", "/data/xeno.text", "/data/xenot_o.txt"},
+        // A dot in a directory name is not the name's dot.
+        PathCase{"DotInDirectory", "/data/run.2/xeno.txt", "/data/run.2/xeno_o.txt"},
+        PathCase{"DotInDirectoryNameWithoutDot", "/data/run.2/xeno", "/data/run.2/xeno_o.txt"},
+        PathCase{"CurrentDirectory", "./xeno.txt", "./xeno_o.txt"},
+        PathCase{"ParentDirectory", "../samples/xeno.txt", "../samples/xeno_o.txt"},
+        PathCase{"NameOnly", "xeno.txt", "xeno_o.txt"},
+        PathCase{"HiddenFile", "/data/.profile", "/data/file_o.txt"},
+        PathCase{"BlankInName", "/data/my run.txt", "/data/my run_o.txt"},
+        PathCase{"NameEndsInDotTxt", "/data/xeno_o.txt", "/data/xeno_o_o.txt"}),
+    [](const auto& info) { return info.param.label; });
+
+TEST(FileNamePartTest, NameWithoutDirectory) {
+  EXPECT_EQ(FileNamePart("/data/xeno_o.txt"), "xeno_o.txt");
+  EXPECT_EQ(FileNamePart("/data/run.2/xeno_o.txt"), "xeno_o.txt");
+  EXPECT_EQ(FileNamePart("xeno_o.txt"), "xeno_o.txt");
+}
+
+}  // namespace
+}  // namespace ormic

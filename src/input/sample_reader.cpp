@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <locale.h>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -194,9 +196,10 @@ double SampleReader::ReadNumber() {
   if (result.ec == std::errc() && result.ptr == last) return value;
 
   // Out of the range of a double: too large is an error, too small reads as
-  // the nearest double (zero or subnormal), which strtod gives.
-  errno = 0;
-  value = std::strtod(token_.c_str(), nullptr);
+  // the nearest double (zero or subnormal), which strtod gives. The C locale
+  // keeps "." the decimal point whatever the user's locale says.
+  static const locale_t cLocale = ::newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+  value = ::strtod_l(token_.c_str(), nullptr, cLocale);
   if (std::isinf(value)) {
     throw RunError(RunError::Kind::NumberOutOfRange, path_, tokenLine,
                    "number out of range " + QuoteToken(token_));

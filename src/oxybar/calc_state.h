@@ -83,6 +83,7 @@ struct CalcState {
   std::string sampleName;
   double pressure = 0;     // kbar
   double temperature = 0;  // as read (deg C) until the sample header, then K
+  double enteredTemperature = 0;  // deg C, as read
   double rt = 0;           // 8.3143 * T, J/mol
   double wGarnetR4 = 0;
   std::string garnetWarning;

@@ -4,17 +4,22 @@
 // the report as far as it was written.
 #pragma once
 
+#include <string>
+
 #include "input/sample_reader.h"
 #include "oxybar/calc_state.h"
 #include "report/report_writer.h"
 
 namespace ormic {
 
-// Called after each sample whose results are reported (not suppressed).
+// Follows a run: told when the report is created, after each sample whose
+// results are reported (not suppressed), and when the run has ended well.
 class SampleObserver {
  public:
   virtual ~SampleObserver() = default;
+  virtual void OnRunStart(const std::string& /*reportPath*/) {}
   virtual void OnSampleResults(const CalcState& st) = 0;
+  virtual void OnRunEnd() {}
 };
 
 void RunPipelineVantor(CalcState& st, SampleReader& in, ReportWriter& out,

@@ -21,6 +21,7 @@ bool ReadSampleName(CalcState& st, SampleReader& in) {
 void ReadConditions(CalcState& st, SampleReader& in) {
   st.pressure = in.ReadNumber();
   st.temperature = in.ReadNumber();
+  st.enteredTemperature = st.temperature;
   in.SkipLine();
 }
 

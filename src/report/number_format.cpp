@@ -1,8 +1,8 @@
 #include "report/number_format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace ormic {
@@ -24,16 +24,13 @@ DecimalDigits ExactDigits(T a, int mantissaBits) {
   // a = M * 2^(e - mantissaBits) with an integer M, so this many fractional
   // decimal digits render it exactly.
   const int decimals = e < mantissaBits ? mantissaBits - e : 0;
+  // Fixed notation with that many decimals, independent of the locale.
   thread_local std::string buf;
   const std::size_t size = static_cast<std::size_t>(decimals) + 5000 + 64;
   if (buf.size() < size) buf.resize(size);
-  int len;
-  if constexpr (sizeof(T) == sizeof(double)) {
-    len = std::snprintf(buf.data(), buf.size(), "%.*f", decimals, static_cast<double>(a));
-  } else {
-    len = std::snprintf(buf.data(), buf.size(), "%.*Lf", decimals,
-                        static_cast<long double>(a));
-  }
+  const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), a,
+                                    std::chars_format::fixed, decimals);
+  const int len = static_cast<int>(result.ptr - buf.data());
   int intDigits = 0;
   bool seenPoint = false;
   bool leading = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "input/run_error.h"
+#include "report/results_csv.h"
 
 #ifndef ORMIC_VERSION
 #define ORMIC_VERSION "0"
@@ -19,7 +20,7 @@ void PrintUsage(const ProgramInfo& program, std::FILE* to) {
   const char* name = program.name.data();
   std::fprintf(to,
                "Usage: %s                      open the window\n"
-               "       %s --batch [--old-method] FILE...\n"
+               "       %s --batch [--old-method] [--csv] FILE...\n"
                "\n"
                "Computes log fO2 for every sample of each FILE and writes its report\n"
                "beside it (xeno.txt -> xeno_o.txt), as the window's Run command does.\n"
@@ -27,6 +28,7 @@ void PrintUsage(const ProgramInfo& program, std::FILE* to) {
                "\n"
                "  --batch        run the files without a window; prints each report's path\n"
                "  --old-method   use the %s method instead of Castrell, Quillan & Pennow 2016\n"
+               "  --csv          also write a results table beside each report (xeno_o.csv)\n"
                "  --help         show this text\n"
                "  --version      show the version\n"
                "\n"
@@ -52,7 +54,9 @@ int RunBatch(const ProgramInfo& program, const BatchOptions& options,
   int status = kExitOk;
   for (const std::string& file : files) {
     try {
-      const std::string report = RunSampleFile(program, st, file);
+      CsvResults csv(program.id);
+      const std::string report =
+          RunSampleFile(program, st, file, options.csv ? &csv : nullptr);
       std::fprintf(out, "%s\n", report.c_str());
       std::fflush(out);
     } catch (const RunError& e) {
@@ -84,6 +88,8 @@ int ProgramMain(const ProgramInfo& program, int argc, char** argv) {
       batch = true;
     } else if (arg == "--old-method") {
       options.oldMethod = true;
+    } else if (arg == "--csv") {
+      options.csv = true;
     } else if (arg == "--") {
       onlyFiles = true;
     } else if (arg.size() > 1 && arg[0] == '-') {

@@ -21,6 +21,7 @@ int ProgramMain(const ProgramInfo& program, int argc, char** argv);
 // would; prints each report's path on `out` and each failure on `err`.
 struct BatchOptions {
   bool oldMethod = false;
+  bool csv = false;  // a results table beside each report
 };
 int RunBatch(const ProgramInfo& program, const BatchOptions& options,
              const std::vector<std::string>& files, std::FILE* out, std::FILE* err);

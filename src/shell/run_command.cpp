@@ -46,8 +46,10 @@ std::string RunSampleFile(const ProgramInfo& program, CalcState& st,
   }
   ReportWriter out;
   out.Create(reportPath);
+  if (observer != nullptr) observer->OnRunStart(reportPath);
   if (program.id == Program::Brenmar) out.LineEnd();
   program.runPipeline(st, in, out, observer);
+  if (observer != nullptr) observer->OnRunEnd();
   return reportPath;
 }
 

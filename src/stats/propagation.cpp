@@ -38,8 +38,14 @@ bool RowsFinite(const Mat& jac, int n, int m) {
 
 }  // namespace
 
-void PropagateCovariance(const Mat& s, const Mat& jac, Mat& v, int n, int m,
+void PropagateCovariance(const Mat& sIn, const Mat& jacIn, Mat& v, int n, int m,
                          int blockStart) {
+  // The result may be written over S or J: work on copies then.
+  static thread_local Mat sCopy;
+  static thread_local Mat jacCopy;
+  const Mat& s = (&v == &sIn) ? (sCopy = sIn) : sIn;
+  const Mat& jac = (&v == &jacIn) ? (jacCopy = jacIn) : jacIn;
+
   // With finite derivatives a term whose S entry is zero is itself zero, and
   // adding a zero never changes a sum that starts at +0; so only the entries
   // of S that may be nonzero (almost all of it is zero) need to be visited, in

@@ -146,7 +146,7 @@ TEST_F(BatchTest, UsageErrors) {
   }
   const Result help = RunProgram("brenmar", "--help", dir_);
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("brenmar --batch [--old-method] FILE..."), std::string::npos);
+  EXPECT_NE(help.out.find("brenmar --batch [--old-method] [--csv] FILE..."), std::string::npos);
   const Result version = RunProgram("vantor", "--version", dir_);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("vantor ", 0), 0u);

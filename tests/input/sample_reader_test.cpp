@@ -407,9 +407,6 @@ class CommaLocaleTest : public ::testing::Test {
   void TearDown() override { std::setlocale(LC_NUMERIC, "C"); }
 };
 
-// FAILS: tokens beyond the range of std::from_chars fall back to strtod, which
-// reads the locale's decimal separator and stops at the ".": 1.5e-400 reads as
-// 1 and 1.5e400 as 1 instead of 0 and the out-of-range error.
 TEST_F(CommaLocaleTest, NumbersReadTheSameUnderADecimalCommaLocale) {
   SampleReader r;
   r.OpenText("2.5 2.5e-310 1.5e-400 1,5 1.5e400\n");

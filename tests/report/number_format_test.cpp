@@ -228,8 +228,6 @@ class CommaLocaleTest : public ::testing::Test {
   void TearDown() override { std::setlocale(LC_NUMERIC, "C"); }
 };
 
-// FAILS: the exact expansion is printed with the locale's decimal separator
-// (snprintf "%f"), so under a decimal-comma locale the digits are garbled.
 TEST_F(CommaLocaleTest, FormattingIgnoresTheLocale) {
   EXPECT_EQ(FormatFixed(2.675, 7, 2), "   2.68");
   EXPECT_EQ(FormatFixed(1377.484999, 0, 2), "1377.48");

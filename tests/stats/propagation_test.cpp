@@ -337,7 +337,6 @@ TEST_P(PropagateCovarianceTest, IgnoresJOutsideTheRowsAndColumnsInUse) {
 }
 
 // S and J are copied before the loops: the result may be written over either.
-// FAILS: with NaN or infinity in J, S is read while the result is written over it.
 TEST_P(PropagateCovarianceTest, ResultMayOverwriteTheCovariance) {
   const Problem p = GetParam().make();
   Mat expected;
@@ -350,7 +349,6 @@ TEST_P(PropagateCovarianceTest, ResultMayOverwriteTheCovariance) {
   }
 }
 
-// FAILS: J is read while the result is written over it (no copy of J is taken).
 TEST_P(PropagateCovarianceTest, ResultMayOverwriteTheDerivatives) {
   const Problem p = GetParam().make();
   Mat expected;

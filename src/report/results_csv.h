@@ -1,0 +1,39 @@
+// The results table of a run: one CSV row per reported sample, written beside
+// the report (xeno_o.txt -> xeno_o.csv) for further calculation. Values are
+// the calculated doubles in their shortest round-trip form, not the report's
+// rounding. Fields follow RFC 4180 (CRLF line ends, quotes where needed).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "oxybar/pipeline.h"
+#include "report/report_writer.h"
+
+namespace ormic {
+
+// xeno_o.txt -> xeno_o.csv
+std::string CsvPathForReport(std::string_view reportPath);
+
+// The header row of a program's table, without its line end.
+std::string CsvHeader(Program program);
+// The row of the current sample, without its line end.
+std::string CsvRow(const CalcState& st);
+
+// Writes the table of each run it follows.
+class CsvResults : public SampleObserver {
+ public:
+  explicit CsvResults(Program program) : program_(program) {}
+  void OnRunStart(const std::string& reportPath) override;
+  void OnSampleResults(const CalcState& st) override;
+  void OnRunEnd() override;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  ReportWriter out_;
+  Program program_;
+  std::string path_;
+};
+
+}  // namespace ormic

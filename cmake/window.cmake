@@ -1,3 +1,13 @@
-# The Qt window of both programs.
-add_library(ormic_window STATIC src/shell/window_stub.cpp)
-target_link_libraries(ormic_window PUBLIC ormic_core)
+# The Qt window of both programs: Form1, its Run command and the start-up
+# that opens it (RunWindow).
+find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
+
+add_library(ormic_window STATIC
+  src/shell/main_window.cpp
+  src/shell/main_window.h
+  src/shell/run_dialogs.cpp
+  src/shell/run_dialogs.h
+  src/shell/window_main.cpp
+)
+set_target_properties(ormic_window PROPERTIES AUTOMOC ON)
+target_link_libraries(ormic_window PUBLIC ormic_core Qt6::Widgets)

@@ -1,0 +1,420 @@
+#include "shell/main_window.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include <QByteArray>
+#include <QCheckBox>
+#include <QColor>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QList>
+#include <QMimeData>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRect>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QStringDecoder>
+#include <QTextOption>
+#include <QUrl>
+
+#include "input/run_error.h"
+
+namespace ormic {
+
+namespace {
+
+struct Rect {
+  int left, top, width, height;
+  QRect ToQRect() const { return QRect(left, top, width, height); }
+};
+
+// What differs between the two programs' windows.
+struct ProgramLayout {
+  const char* caption;  // window caption before the first run
+  Rect form;
+  const char* title;  // Label1
+  Rect titleRect;
+  const char* titleFace;
+  bool titleItalic;
+  const char* subtitle;  // Label2
+  const char* methodBoxName;
+  const char* methodBoxCaption;
+  Rect methodBoxRect;
+};
+
+constexpr ProgramLayout kVantorLayout{
+    "garnet fO2",
+    {420, 241, 798, 407},
+    "vantor",
+    {320, 4, 72, 33},
+    "FreeSans",
+    false,
+    "log(fO2) for gt-ol-opx  Quillan 2016",
+    "OldMethod",
+    "Use 1995 G&W method",
+    {528, 14, 157, 23},
+};
+
+constexpr ProgramLayout kBrenmarLayout{
+    "Spinel fO2",
+    {271, 197, 807, 407},
+    "Brenmar",
+    {304, 4, 80, 33},
+    "Sans",
+    true,
+    "log(fO2) for sp-ol-opx  Quillan 2016",
+    "CheckBoxOld",
+    "Use old B&W method",
+    {504, 15, 145, 23},
+};
+
+const ProgramLayout& LayoutOf(Program program) {
+  return program == Program::Vantor ? kVantorLayout : kBrenmarLayout;
+}
+
+// The same in both windows. The bevel spans the width at the top; the memo
+// fills the rest of the window below it.
+constexpr int kBevelHeight = 49;
+constexpr Rect kLabel2Rect{240, 32, 224, 14};
+constexpr Rect kRunRect{8, 8, 75, 25};
+constexpr Rect kExitRect{88, 8, 75, 25};
+constexpr int kTitlePixels = 21;
+constexpr int kSubtitlePixels = 12;
+constexpr int kMemoPixels = 13;
+const char* const kSubtitleFace = "Trebuchet MS";
+const char* const kMemoFace = "FreeMono";
+const char* const kCaptionPrefix = "Ormic 2 - ";
+
+// The layout was drawn for faces with the widths of Helvetica. Where the
+// named face is missing (or is only an alias, like "Sans"), FreeSans, which
+// has those widths, stands in before the system's generic match, so that the
+// captions fit their fixed boxes.
+const char* const kStandInFace = "FreeSans";
+constexpr int kDefaultPixels = 12;  // buttons and check box
+
+QFont SansFont(const char* face, int pixels, bool italic) {
+  QFont font;
+  font.setFamilies({QString::fromLatin1(face), QString::fromLatin1(kStandInFace)});
+  font.setStyleHint(QFont::SansSerif);
+  font.setFixedPitch(false);
+  font.setPixelSize(pixels);
+  font.setItalic(italic);
+  return font;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, const Rect& rect,
+                  const QFont& font) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);  // keeps the two blanks of Label2
+  label->setText(QString::fromLatin1(text));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setWordWrap(false);
+  label->setFont(font);
+  label->setGeometry(rect.ToQRect());
+  return label;
+}
+
+// A caption for a button or check box: "&" is shown, not taken as a mnemonic.
+QString ShownAsIs(const char* caption) {
+  return QString::fromLatin1(caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString PathText(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// "Ormic 2 - " and the report's name; a "[*]" in the name is shown as it is
+// rather than taken for the window-modified mark.
+QString CaptionFor(const std::string& reportPath) {
+  QString name = PathText(std::string(FileNamePart(reportPath)));
+  name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  return QString::fromLatin1(kCaptionPrefix) + name;
+}
+
+bool LeavesPartialReport(RunError::Kind kind) {
+  switch (kind) {
+    case RunError::Kind::OpenInput:
+    case RunError::Kind::CreateReport:
+      return false;
+    default:
+      return true;
+  }
+}
+
+QString RunErrorText(const RunError& e, const QString& reportPath) {
+  QString what;
+  switch (e.kind()) {
+    case RunError::Kind::OpenInput:
+      what = QStringLiteral("The sample file cannot be opened.");
+      break;
+    case RunError::Kind::ReadInput:
+      what = QStringLiteral("The sample file cannot be read.");
+      break;
+    case RunError::Kind::CreateReport:
+      what = QStringLiteral("The report file cannot be created.");
+      break;
+    case RunError::Kind::WriteReport:
+      what = QStringLiteral("The report file cannot be written.");
+      break;
+    case RunError::Kind::InvalidNumber:
+    case RunError::Kind::NumberOutOfRange:
+      what = QStringLiteral("Invalid numeric input in the sample file.");
+      break;
+    case RunError::Kind::MissingEndMarker:
+      what = QStringLiteral("The sample file ends before its end marker \"*\".");
+      break;
+  }
+  QString text = what + QStringLiteral("\n\nFile: ") + PathText(e.path());
+  if (e.line() > 0) text += QStringLiteral("\nLine: ") + QString::number(e.line());
+  text += QStringLiteral("\nCause: ") + QString::fromLocal8Bit(e.cause());
+  if (LeavesPartialReport(e.kind())) {
+    text += QStringLiteral("\n\nThe run was abandoned; the incomplete report is left in\n") +
+            reportPath;
+  }
+  return text;
+}
+
+// The wait cursor while a run computes; the error dialog gets the normal one.
+class BusyCursor {
+ public:
+  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// A dropped file is copied from, never moved away from its folder.
+bool AcceptAsCopy(QDropEvent* event) {
+  if (event->possibleActions() & Qt::CopyAction) {
+    event->setDropAction(Qt::CopyAction);
+  } else if (event->possibleActions() & Qt::LinkAction) {
+    event->setDropAction(Qt::LinkAction);
+  } else {
+    return false;
+  }
+  event->accept();
+  return true;
+}
+
+// The sample file a drag carries: exactly one local file that is not a
+// folder, with its absolute path; nothing otherwise.
+std::optional<QString> DraggedSampleFile(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls()) return std::nullopt;
+  const QList<QUrl> urls = mime->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+  const QFileInfo info(urls.front().toLocalFile());
+  if (!info.exists() || info.isDir()) return std::nullopt;
+  return info.absoluteFilePath();
+}
+
+bool IsDragEvent(const QEvent* event) {
+  return event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop;
+}
+
+}  // namespace
+
+TForm1::TForm1(const ProgramInfo& program, RunDialogs* dialogs, QWidget* parent)
+    : QWidget(parent),
+      program_(program),
+      state_(std::make_unique<CalcState>(program.id)),
+      dialogs_(dialogs) {
+  if (dialogs_ == nullptr) {
+    ownDialogs_ = std::make_unique<QtRunDialogs>(
+        this, QString::fromLatin1(LayoutOf(program.id).caption));
+    dialogs_ = ownDialogs_.get();
+  }
+  BuildLayout();
+
+  connect(run_, &QPushButton::clicked, this, &TForm1::RunClick);
+  connect(exit_, &QPushButton::clicked, this, &TForm1::ExitClick);
+  if (program_.id == Program::Vantor) {
+    connect(oldMethod_, &QCheckBox::toggled, this, &TForm1::OldMethodChange);
+  } else {
+    connect(oldMethod_, &QCheckBox::toggled, this, &TForm1::CheckBoxOldChange);
+  }
+
+  // Keyboard habits; they add nothing to the layout.
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_O),
+                                   QKeySequence(Qt::CTRL | Qt::Key_R)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, &TForm1::RunClick);
+  }
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+          &TForm1::ExitClick);
+
+  // Sample files may be dropped anywhere on the window, the memo included;
+  // the memo keeps taking dropped text.
+  setAcceptDrops(true);
+  memo1_->viewport()->installEventFilter(this);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildLayout() {
+  const ProgramLayout& layout = LayoutOf(program_.id);
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QString::fromLatin1(layout.caption));
+  setGeometry(layout.form.ToQRect());
+  setFont(SansFont(kStandInFace, kDefaultPixels, false));
+
+  // Created first, so that it lies below the labels, buttons and check box.
+  bevel1_ = new QFrame(this);
+  bevel1_->setObjectName(QStringLiteral("Bevel1"));
+  bevel1_->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  bevel1_->setLineWidth(1);
+
+  label1_ = MakeLabel(this, "Label1", layout.title, layout.titleRect,
+                      SansFont(layout.titleFace, kTitlePixels, layout.titleItalic));
+  QPalette maroon = label1_->palette();
+  maroon.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x00));
+  label1_->setPalette(maroon);
+  label2_ = MakeLabel(this, "Label2", layout.subtitle, kLabel2Rect,
+                      SansFont(kSubtitleFace, kSubtitlePixels, false));
+
+  run_ = new QPushButton(QStringLiteral("Run"), this);
+  run_->setObjectName(QStringLiteral("Run"));
+  run_->setGeometry(kRunRect.ToQRect());
+
+  exit_ = new QPushButton(QStringLiteral("Close"), this);
+  exit_->setObjectName(QStringLiteral("Exit"));
+  exit_->setGeometry(kExitRect.ToQRect());
+
+  memo1_ = new QPlainTextEdit(this);
+  memo1_->setObjectName(QStringLiteral("Memo1"));
+  QFont mono{QString::fromLatin1(kMemoFace)};
+  mono.setStyleHint(QFont::Monospace);
+  mono.setFixedPitch(true);
+  mono.setPixelSize(kMemoPixels);
+  memo1_->setFont(mono);
+  memo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memo1_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo1_->setTabChangesFocus(true);  // Tab moves on to the check box
+
+  oldMethod_ = new QCheckBox(ShownAsIs(layout.methodBoxCaption), this);
+  oldMethod_->setObjectName(QString::fromLatin1(layout.methodBoxName));
+  oldMethod_->setGeometry(layout.methodBoxRect.ToQRect());
+  oldMethod_->setChecked(false);
+
+  PlaceBevelAndMemo();
+
+  setTabOrder(run_, exit_);
+  setTabOrder(exit_, memo1_);
+  setTabOrder(memo1_, oldMethod_);
+  run_->setFocus();
+}
+
+void TForm1::PlaceBevelAndMemo() {
+  bevel1_->setGeometry(0, 0, width(), kBevelHeight);
+  memo1_->setGeometry(0, kBevelHeight, width(), std::max(0, height() - kBevelHeight));
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceBevelAndMemo();
+}
+
+void TForm1::RunClick() {
+  // The dialog starts in the program's folder on every run, not in the folder
+  // of the previous sample file.
+  const std::optional<QString> chosen =
+      dialogs_->ChooseSampleFile(QCoreApplication::applicationDirPath());
+  if (!chosen || chosen->isEmpty()) return;
+  RunFile(*chosen);
+}
+
+void TForm1::RunFile(const QString& path) {
+  inputFileName_ = path;
+  const std::string input = QFile::encodeName(path).toStdString();
+  reportFileName_ = PathText(DeriveReportPath(input));
+
+  std::string report;
+  try {
+    BusyCursor busy;
+    report = RunSampleFile(program_, *state_, input);
+  } catch (const RunError& e) {
+    dialogs_->ShowError(RunErrorText(e, reportFileName_));
+    return;
+  } catch (const std::exception& e) {
+    dialogs_->ShowError(QStringLiteral("The run was abandoned.\n\nFile: ") + path +
+                        QStringLiteral("\nCause: ") + QString::fromLocal8Bit(e.what()));
+    return;
+  }
+
+  const std::optional<QString> text = ReadReport(PathText(report));
+  if (!text) return;
+  memo1_->setPlainText(*text);
+  setWindowTitle(CaptionFor(report));
+}
+
+std::optional<QString> TForm1::ReadReport(const QString& path) {
+  QFile file(path);
+  QByteArray bytes;
+  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    dialogs_->ShowError(QStringLiteral("The report file cannot be read.\n\nFile: ") + path +
+                        QStringLiteral("\nCause: ") + file.errorString());
+    return std::nullopt;
+  }
+  // Sample names are copied into the report byte for byte; a file that is
+  // not UTF-8 is shown as Latin-1.
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  QString text = utf8.decode(bytes);
+  if (utf8.hasError()) text = QString::fromLatin1(bytes);
+  return text;
+}
+
+void TForm1::ExitClick() { close(); }
+
+void TForm1::OldMethodChange() { SetMethodFromCheckBox(); }
+
+void TForm1::CheckBoxOldChange() { SetMethodFromCheckBox(); }
+
+void TForm1::SetMethodFromCheckBox() { state_->useOldMethod = oldMethod_->isChecked(); }
+
+bool TForm1::TakeFileDrag(QEvent* event) {
+  auto* drop = static_cast<QDropEvent*>(event);
+  const std::optional<QString> file = DraggedSampleFile(drop->mimeData());
+  if (!file || !AcceptAsCopy(drop)) return false;
+  if (event->type() == QEvent::Drop) {
+    // Run once the drop has been answered, so that the drag source is not
+    // kept waiting through the run or its error dialog.
+    QMetaObject::invokeMethod(
+        this, [this, path = *file] { RunFile(path); }, Qt::QueuedConnection);
+  }
+  return true;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!TakeFileDrag(event)) event->ignore();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+  if (!TakeFileDrag(event)) event->ignore();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  if (!TakeFileDrag(event)) event->ignore();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == memo1_->viewport() && IsDragEvent(event) && TakeFileDrag(event)) return true;
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace ormic

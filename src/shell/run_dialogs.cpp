@@ -1,0 +1,42 @@
+#include "shell/run_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace ormic {
+
+void SetUpOpenDialog(QFileDialog& dialog, const QString& initialDir) {
+  dialog.setObjectName(QStringLiteral("OpenDialog1"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  // Qt's own dialog: a desktop's native one may ignore the view mode.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setNameFilters({QStringLiteral("Text Files (*.txt)"),
+                         QStringLiteral("All Files (*.*)")});
+  dialog.selectNameFilter(QStringLiteral("Text Files (*.txt)"));
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.setSizeGripEnabled(true);
+  dialog.setDirectory(initialDir);
+}
+
+QtRunDialogs::QtRunDialogs(QWidget* parent, QString errorTitle)
+    : parent_(parent), errorTitle_(std::move(errorTitle)) {}
+
+std::optional<QString> QtRunDialogs::ChooseSampleFile(const QString& initialDir) {
+  QFileDialog dialog(parent_);
+  SetUpOpenDialog(dialog, initialDir);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
+  return files.front();
+}
+
+void QtRunDialogs::ShowError(const QString& text) {
+  QMessageBox box(QMessageBox::Critical, errorTitle_, text, QMessageBox::Ok, parent_);
+  // A file name is never taken for markup.
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+}  // namespace ormic

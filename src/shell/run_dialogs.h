@@ -1,0 +1,46 @@
+// The two dialogs of the Run command: the open dialog that chooses the sample
+// file and the error dialog of a failed run. The window reaches them through
+// RunDialogs, so that a test can choose a file, cancel, or read the error text
+// without a modal dialog.
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+class QFileDialog;
+class QWidget;
+
+namespace ormic {
+
+class RunDialogs {
+ public:
+  virtual ~RunDialogs() = default;
+
+  // Shows the open dialog starting in `initialDir`; the chosen file's full
+  // path, or nothing when the dialog was cancelled or closed without a name.
+  virtual std::optional<QString> ChooseSampleFile(const QString& initialDir) = 0;
+
+  // Shows the error dialog of a failed run and returns when it is closed.
+  virtual void ShowError(const QString& text) = 0;
+};
+
+// The real dialogs: OpenDialog1 and a standard critical message box, both
+// modal to `parent`.
+class QtRunDialogs final : public RunDialogs {
+ public:
+  QtRunDialogs(QWidget* parent, QString errorTitle);
+
+  std::optional<QString> ChooseSampleFile(const QString& initialDir) override;
+  void ShowError(const QString& text) override;
+
+ private:
+  QWidget* parent_;
+  QString errorTitle_;
+};
+
+// Sets up OpenDialog1: "Text Files" (*.txt, selected) and "All Files" (*.*),
+// an existing file only, resizable, detail view, starting in `initialDir`.
+void SetUpOpenDialog(QFileDialog& dialog, const QString& initialDir);
+
+}  // namespace ormic

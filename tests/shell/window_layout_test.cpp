@@ -1,0 +1,259 @@
+// The window as it opens: components, geometry, captions, fonts, memo
+// settings, tab order and the check box, for both programs.
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "window_test_support.h"
+
+using ormic::test::ScriptedWindow;
+
+namespace {
+
+struct Component {
+  const char* name;
+  const char* kind;  // Qt class
+  QRect geometry;
+  QString text;      // as shown; empty for the bevel and the memo
+};
+
+// The layout table, written out for each program.
+QList<Component> LayoutTable(const QString& program) {
+  const bool vantor = program == QLatin1String("vantor");
+  const int width = vantor ? 798 : 807;
+  return {
+      {"Bevel1", "QFrame", QRect(0, 0, width, 49), {}},
+      {"Label1", "QLabel", vantor ? QRect(320, 4, 72, 33) : QRect(304, 4, 80, 33),
+       vantor ? "vantor" : "Brenmar"},
+      {"Label2", "QLabel", QRect(240, 32, 224, 14),
+       vantor ? "log(fO2) for gt-ol-opx  Quillan 2016" : "log(fO2) for sp-ol-opx  Quillan 2016"},
+      {"Run", "QPushButton", QRect(8, 8, 75, 25), "Run"},
+      {"Exit", "QPushButton", QRect(88, 8, 75, 25), "Close"},
+      {"Memo1", "QPlainTextEdit", QRect(0, 49, width, 358), {}},
+      {vantor ? "OldMethod" : "CheckBoxOld", "QCheckBox",
+       vantor ? QRect(528, 14, 157, 23) : QRect(504, 15, 145, 23),
+       vantor ? "Use 1995 G&W method" : "Use old B&W method"},
+  };
+}
+
+// The text a button or check box shows: "&&" is a literal "&", a single "&"
+// marks a mnemonic and is not shown.
+QString ShownText(const QString& text) {
+  QString shown;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&')) {
+      if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) shown += QLatin1Char('&');
+      ++i;
+      if (i < text.size() && text[i] != QLatin1Char('&')) shown += text[i];
+    } else {
+      shown += text[i];
+    }
+  }
+  return shown;
+}
+
+QString TextOf(QWidget* w) {
+  if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) return ShownText(button->text());
+  return {};
+}
+
+}  // namespace
+
+class WindowLayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void components_data() { programs(); }
+  void components() {
+    QFETCH(QString, program);
+    ScriptedWindow w(program);
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+
+    QCOMPARE(w.form.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(w.form.geometry(), program == QLatin1String("vantor") ? QRect(420, 241, 798, 407)
+                                                                    : QRect(271, 197, 807, 407));
+    const QString caption = program == QLatin1String("vantor") ? "garnet fO2" : "Spinel fO2";
+    QCOMPARE(w.form.windowTitle(), caption);
+    QCOMPARE(w.shownCaption(), caption);
+
+    // Exactly the table's components: no menu, tool or status bar.
+    QStringList expectedNames;
+    for (const Component& c : LayoutTable(program)) {
+      expectedNames << QString::fromLatin1(c.name);
+      QWidget* part = w.part(c.name);
+      QVERIFY2(part != nullptr, c.name);
+      QVERIFY2(part->inherits(c.kind), c.name);
+      QVERIFY2(part->isVisible(), c.name);
+      QCOMPARE(part->geometry(), c.geometry);
+      if (!c.text.isEmpty()) QCOMPARE(TextOf(part), c.text);
+    }
+    QStringList childNames;
+    for (QWidget* child : w.form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      childNames << child->objectName();
+    }
+    childNames.sort();
+    expectedNames.sort();
+    QCOMPARE(childNames, expectedNames);
+
+    auto* box = qobject_cast<QCheckBox*>(w.part(program == "vantor" ? "OldMethod" : "CheckBoxOld"));
+    QVERIFY(!box->isChecked());
+    QVERIFY(!w.form.state().useOldMethod);
+    QVERIFY(w.memoText().isEmpty());
+  }
+
+  void labelFonts_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("titleFace");
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("vantor") << "vantor" << "FreeSans" << false;
+    QTest::newRow("brenmar") << "brenmar" << "Sans" << true;
+  }
+  void labelFonts() {
+    QFETCH(QString, program);
+    QFETCH(QString, titleFace);
+    QFETCH(bool, italic);
+    ScriptedWindow w(program);
+
+    auto* title = qobject_cast<QLabel*>(w.part("Label1"));
+    QCOMPARE(title->font().family(), titleFace);
+    QCOMPARE(title->font().pixelSize(), 21);
+    QCOMPARE(title->font().italic(), italic);
+    QVERIFY(!QFontInfo(title->font()).fixedPitch());
+    QCOMPARE(title->palette().color(QPalette::WindowText), QColor(0x80, 0x00, 0x00));
+    if (titleFace == QLatin1String("FreeSans")) {
+      QCOMPARE(QFontInfo(title->font()).family(), QStringLiteral("FreeSans"));
+    }
+
+    auto* subtitle = qobject_cast<QLabel*>(w.part("Label2"));
+    QCOMPARE(subtitle->font().family(), QStringLiteral("Trebuchet MS"));
+    QCOMPARE(subtitle->font().pixelSize(), 12);
+    QVERIFY(!subtitle->font().italic());
+    QVERIFY(!QFontInfo(subtitle->font()).fixedPitch());
+    QVERIFY(subtitle->palette().color(QPalette::WindowText) != QColor(0x80, 0x00, 0x00));
+
+    // Fixed size, text from the top left: no automatic sizing.
+    for (QLabel* label : {title, subtitle}) {
+      QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
+      QVERIFY(!label->wordWrap());
+    }
+  }
+
+  // No caption is cut off by its fixed box.
+  void captionsFit_data() { programs(); }
+  void captionsFit() {
+    QFETCH(QString, program);
+    ScriptedWindow w(program);
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    for (const Component& c : LayoutTable(program)) {
+      QWidget* part = w.part(c.name);
+      QSize needed;
+      if (auto* label = qobject_cast<QLabel*>(part)) {
+        const QFontMetrics metrics(label->font());
+        needed = QSize(metrics.horizontalAdvance(label->text()), metrics.height());
+      } else if (qobject_cast<QCheckBox*>(part) != nullptr) {
+        needed = part->sizeHint();
+      } else if (auto* button = qobject_cast<QPushButton*>(part)) {
+        // The hint of a push button has a minimum width; the text is what counts.
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        needed = QSize(button->fontMetrics().horizontalAdvance(button->text()) + 2 * margin,
+                       button->sizeHint().height());
+      } else {
+        continue;
+      }
+      QVERIFY2(needed.width() <= part->width() && needed.height() <= part->height(),
+               qPrintable(QStringLiteral("%1 needs %2x%3").arg(c.name).arg(needed.width())
+                              .arg(needed.height())));
+    }
+  }
+
+  void memo_data() { programs(); }
+  void memo() {
+    QFETCH(QString, program);
+    ScriptedWindow w(program);
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    auto* memo = qobject_cast<QPlainTextEdit*>(w.part("Memo1"));
+
+    // FreeMono, fixed pitch, 13 px, as the machine renders it.
+    const QFontInfo font(memo->font());
+    QCOMPARE(font.family(), QStringLiteral("FreeMono"));
+    QVERIFY(font.fixedPitch());
+    QCOMPARE(font.pixelSize(), 13);
+
+    QVERIFY(!memo->isReadOnly());
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    // A line longer than the box wraps instead of scrolling sideways.
+    memo->setPlainText(QString(400, QLatin1Char('x')) + QStringLiteral(" ") +
+                       QString(30, QLatin1Char('y')));
+    QCoreApplication::processEvents();
+    QVERIFY(memo->verticalScrollBar()->isVisible());
+    QVERIFY(!memo->horizontalScrollBar()->isVisible());
+    QVERIFY(memo->document()->firstBlock().layout()->lineCount() > 3);
+
+    // The user may type into it.
+    memo->clear();
+    memo->setFocus();
+    QTest::keyClicks(memo, "note");
+    QCOMPARE(memo->toPlainText(), QStringLiteral("note"));
+  }
+
+  // Tab walks Run, Close, the memo, the check box and back to Run.
+  void tabOrder_data() { programs(); }
+  void tabOrder() {
+    QFETCH(QString, program);
+    ScriptedWindow w(program);
+    w.form.show();
+    w.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QCOMPARE(QApplication::focusWidget(), w.part("Run"));
+
+    const QString box = program == QLatin1String("vantor") ? "OldMethod" : "CheckBoxOld";
+    QStringList visited;
+    for (int i = 0; i < 4; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, (QStringList{"Exit", "Memo1", box, "Run"}));
+  }
+
+  // The bevel and the memo follow the window's width; the memo fills the
+  // height below the bevel; everything else stays where it is.
+  void resize_data() { programs(); }
+  void resize() {
+    QFETCH(QString, program);
+    ScriptedWindow w(program);
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    w.form.resize(1000, 600);
+    QTRY_COMPARE(w.form.size(), QSize(1000, 600));
+
+    QCOMPARE(w.part("Bevel1")->geometry(), QRect(0, 0, 1000, 49));
+    QCOMPARE(w.part("Memo1")->geometry(), QRect(0, 49, 1000, 551));
+    for (const Component& c : LayoutTable(program)) {
+      if (QByteArray(c.name) == "Bevel1" || QByteArray(c.name) == "Memo1") continue;
+      QCOMPARE(w.part(c.name)->geometry(), c.geometry);
+    }
+  }
+
+ private:
+  static void programs() {
+    QTest::addColumn<QString>("program");
+    QTest::newRow("vantor") << "vantor";
+    QTest::newRow("brenmar") << "brenmar";
+  }
+};
+
+ORMIC_WINDOW_TEST_MAIN(WindowLayoutTest)
+#include "window_layout_test.moc"

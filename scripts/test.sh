@@ -1,7 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite.
+# Installs what is missing, builds, and runs the whole test suite: once in the
+# normal build (with the million-sample load test and the .deb test), once
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz
+# target over its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+jobs=$(nproc)
+
+scripts/deps.sh clang libclang-rt-14-dev
+
+echo "== build and test"
 scripts/build.sh
-(cd build && ctest --output-on-failure -j"$(nproc)")
+(cd build && ctest --output-on-failure -j"$jobs")
+
+echo "== sanitizers (AddressSanitizer, UndefinedBehaviorSanitizer)"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 \
+      -DORMIC_SANITIZE=ON -DORMIC_BENCHMARKS=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+(cd build-asan && ctest --output-on-failure -j"$jobs")
+
+echo "== fuzz target over its seed corpus"
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
+      -DORMIC_FUZZ=ON -DWITH_GUI=OFF -DORMIC_BENCHMARKS=OFF >/dev/null
+cmake --build build-fuzz -j"$jobs" --target sample_file_fuzzer
+(cd build-fuzz && ctest --output-on-failure -R fuzz_corpus_replay)

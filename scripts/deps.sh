@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkgconf
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-freefont-ttf
-  locales time bc
+  locales time bc dpkg-dev
   "$@"
 )
 

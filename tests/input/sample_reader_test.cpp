@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "input/run_error.h"
+#include "support/comma_locale.h"
 
 namespace ormic {
 namespace {
@@ -393,19 +394,9 @@ TEST_F(SampleFileTest, MissingOrDirectoryInputCannotBeOpened) {
   }
 }
 
-// The window's toolkit adopts the user's locale; reading must not change with
-// it. Runs where a locale with a decimal comma is installed.
-class CommaLocaleTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
-                             "nl_NL.UTF-8", "de_DE", "fr_FR"}) {
-      if (std::setlocale(LC_NUMERIC, name) != nullptr) return;
-    }
-    GTEST_SKIP() << "no locale with a decimal comma installed";
-  }
-  void TearDown() override { std::setlocale(LC_NUMERIC, "C"); }
-};
+// The window's toolkit adopts the user's locale; reading must not change
+// with it.
+using testing_support::CommaLocaleTest;
 
 TEST_F(CommaLocaleTest, NumbersReadTheSameUnderADecimalCommaLocale) {
   SampleReader r;

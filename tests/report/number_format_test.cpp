@@ -1,6 +1,7 @@
 // Fixed-point numbers of the report: the 17-digit (21-digit) expansion, the
 // rounding rule on its digits, signs, non-finite values and widths.
 #include "report/number_format.h"
+#include "support/comma_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -215,18 +216,8 @@ TEST(FormatFixedTest, AgreesWithTheDigitRuleAroundBoundaries) {
 }
 
 // The window's toolkit adopts the user's locale; a report must not change
-// with it. Runs where a locale with a decimal comma is installed.
-class CommaLocaleTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
-                             "nl_NL.UTF-8", "de_DE", "fr_FR"}) {
-      if (std::setlocale(LC_NUMERIC, name) != nullptr) return;
-    }
-    GTEST_SKIP() << "no locale with a decimal comma installed";
-  }
-  void TearDown() override { std::setlocale(LC_NUMERIC, "C"); }
-};
+// with it.
+using testing_support::CommaLocaleTest;
 
 TEST_F(CommaLocaleTest, FormattingIgnoresTheLocale) {
   EXPECT_EQ(FormatFixed(2.675, 7, 2), "   2.68");

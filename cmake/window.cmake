@@ -1,6 +1,7 @@
 # The Qt window of both programs: Form1, its Run command and the start-up
-# that opens it (RunWindow).
-find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
+# that opens it (RunWindow); the ΔFMQ chart of the Plot button and of the
+# batch mode's --plot files (MakePlotRenderer).
+find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Charts Svg)
 
 add_library(ormic_window STATIC
   src/shell/main_window.cpp
@@ -8,6 +9,11 @@ add_library(ormic_window STATIC
   src/shell/run_dialogs.cpp
   src/shell/run_dialogs.h
   src/shell/window_main.cpp
+  src/shell/delta_fmq_chart.cpp
+  src/shell/delta_fmq_chart.h
+  src/shell/plot_window.cpp
+  src/shell/plot_window.h
+  src/shell/plot_file.cpp
 )
 set_target_properties(ormic_window PROPERTIES AUTOMOC ON)
-target_link_libraries(ormic_window PUBLIC ormic_core Qt6::Widgets)
+target_link_libraries(ormic_window PUBLIC ormic_core Qt6::Widgets Qt6::Charts Qt6::Svg)

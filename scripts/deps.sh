@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the window need, when
-# they are missing. Usage: scripts/deps.sh [extra-package...]
+# Installs the Debian packages the build, the tests and the window (with its
+# charts) need, when they are missing. Usage: scripts/deps.sh [extra-package...]
 set -euo pipefail
 
 packages=(
   cmake g++ make pkgconf
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev fonts-freefont-ttf
+  qt6-base-dev qt6-charts-dev qt6-svg-dev fonts-freefont-ttf
   locales time bc dpkg-dev
   "$@"
 )

@@ -1,7 +1,8 @@
 #include "report/results_csv.h"
 
 #include <charconv>
-#include <cmath>
+
+#include "report/sample_results.h"
 
 namespace ormic {
 
@@ -28,22 +29,6 @@ void AppendField(std::string& row, std::string_view text) {
   row.push_back('"');
 }
 
-std::string_view MethodName(const CalcState& st) {
-  if (!st.useOldMethod) return "Castrell, Quillan & Pennow 2016";
-  return st.program == Program::Vantor ? "Gudmundsson & Wood 1995" : "Bryndzia & Wood 1990";
-}
-
-// Whether the method reports equilibrium k and the mean. The old methods report
-// equilibrium 1 only; a spinel without Fe3+ invalidates the new method's.
-bool Reported(const CalcState& st, int k) {
-  if (st.program == Program::Brenmar && !st.useOldMethod && st.inputs[5] < 0.005) return false;
-  return !st.useOldMethod || k == 1;
-}
-
-bool MeanFormed(const CalcState& st) {
-  return !st.useOldMethod && Reported(st, 1);
-}
-
 }  // namespace
 
 std::string CsvPathForReport(std::string_view reportPath) {
@@ -67,32 +52,32 @@ std::string CsvHeader(Program program) {
 }
 
 std::string CsvRow(const CalcState& st) {
+  const SampleResults r = ExtractSampleResults(st);
   std::string row;
-  row += st.program == Program::Vantor ? "vantor" : "brenmar";
+  row += r.program == Program::Vantor ? "vantor" : "brenmar";
   row += ',';
-  AppendField(row, MethodName(st));
+  AppendField(row, r.method);
   row += ',';
-  AppendField(row, st.sampleName);
+  AppendField(row, r.sampleName);
   row += ',';
-  AppendNumber(row, st.pressure);
+  AppendNumber(row, r.pressure);
   row += ',';
-  AppendNumber(row, st.enteredTemperature);
-  for (int k = 1; k <= st.EquilibriumCount(); ++k) {
-    if (Reported(st, k)) {
-      row += ',';
-      AppendNumber(row, st.logFO2[k]);
-      row += ',';
-      AppendNumber(row, std::sqrt(st.covLogFO2(k, k)));
-      row += ',';
-      AppendNumber(row, st.logFO2[k] - st.fmqLogFO2);
+  AppendNumber(row, r.temperature);
+  for (int k = 1; k <= r.equilibriumCount; ++k) {
+    const EquilibriumResult& e = r.equilibrium(k);
+    if (e.reported) {
+      for (const double v : {e.logFO2, e.sigma, e.deltaFmq}) {
+        row += ',';
+        AppendNumber(row, v);
+      }
     } else {
       row += ",,,";
     }
   }
   row += ',';
-  AppendNumber(row, st.fmqLogFO2);
-  if (MeanFormed(st)) {
-    for (const double v : {st.meanLogFO2, st.meanSigma, st.meanLogFO2 - st.fmqLogFO2, st.meanFit}) {
+  AppendNumber(row, r.fmqLogFO2);
+  if (r.meanFormed) {
+    for (const double v : {r.meanLogFO2, r.meanSigma, r.meanDeltaFmq, r.meanFit}) {
       row += ',';
       AppendNumber(row, v);
     }
@@ -100,15 +85,10 @@ std::string CsvRow(const CalcState& st) {
     row += ",,,,";
   }
   std::string warnings;
-  auto add = [&warnings](std::string_view w) {
+  for (const std::string& w : r.warnings) {
     if (!warnings.empty()) warnings += "; ";
     warnings += w;
-  };
-  if (!st.garnetWarning.empty()) add(st.garnetWarning);
-  if (st.program == Program::Brenmar && !st.useOldMethod && st.inputs[5] < 0.005) {
-    add("No Fe3+ in spinel. Calculation invalid");
   }
-  for (int i = 0; i < st.warnings.count; ++i) add(st.warnings.lines[i]);
   row += ',';
   AppendField(row, warnings);
   return row;

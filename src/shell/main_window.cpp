@@ -31,6 +31,7 @@
 #include <QUrl>
 
 #include "input/run_error.h"
+#include "shell/plot_window.h"
 
 namespace ormic {
 
@@ -53,6 +54,7 @@ struct ProgramLayout {
   const char* methodBoxName;
   const char* methodBoxCaption;
   Rect methodBoxRect;
+  Rect plotRect;  // in the free space right of the check box
 };
 
 constexpr ProgramLayout kVantorLayout{
@@ -66,6 +68,7 @@ constexpr ProgramLayout kVantorLayout{
     "OldMethod",
     "Use 1995 G&W method",
     {528, 14, 157, 23},
+    {715, 8, 75, 25},
 };
 
 constexpr ProgramLayout kBrenmarLayout{
@@ -79,6 +82,7 @@ constexpr ProgramLayout kBrenmarLayout{
     "CheckBoxOld",
     "Use old B&W method",
     {504, 15, 145, 23},
+    {724, 8, 75, 25},
 };
 
 const ProgramLayout& LayoutOf(Program program) {
@@ -242,6 +246,7 @@ TForm1::TForm1(const ProgramInfo& program, RunDialogs* dialogs, QWidget* parent)
 
   connect(run_, &QPushButton::clicked, this, &TForm1::RunClick);
   connect(exit_, &QPushButton::clicked, this, &TForm1::ExitClick);
+  connect(plot_, &QPushButton::clicked, this, &TForm1::PlotClick);
   if (program_.id == Program::Vantor) {
     connect(oldMethod_, &QCheckBox::toggled, this, &TForm1::OldMethodChange);
   } else {
@@ -311,11 +316,22 @@ void TForm1::BuildLayout() {
   oldMethod_->setGeometry(layout.methodBoxRect.ToQRect());
   oldMethod_->setChecked(false);
 
+  // Added to the layout: it opens the chart of the last run, so it waits
+  // for the first successful one.
+  plot_ = new QPushButton(QStringLiteral("Plot"), this);
+  plot_->setObjectName(QStringLiteral("Plot"));
+  plot_->setGeometry(layout.plotRect.ToQRect());
+  plot_->setEnabled(false);
+  plot_->setToolTip(QStringLiteral(
+      "Plots ΔFMQ against pressure for the samples of the last run.\n"
+      "Available after a successful run."));
+
   PlaceBevelAndMemo();
 
   setTabOrder(run_, exit_);
   setTabOrder(exit_, memo1_);
   setTabOrder(memo1_, oldMethod_);
+  setTabOrder(oldMethod_, plot_);
   run_->setFocus();
 }
 
@@ -344,9 +360,10 @@ void TForm1::RunFile(const QString& path) {
   reportFileName_ = PathText(DeriveReportPath(input));
 
   std::string report;
+  PlotCollector plot(program_.id, state_->useOldMethod);
   try {
     BusyCursor busy;
-    report = RunSampleFile(program_, *state_, input);
+    report = RunSampleFile(program_, *state_, input, &plot);
   } catch (const RunError& e) {
     dialogs_->ShowError(RunErrorText(e, reportFileName_));
     return;
@@ -360,6 +377,21 @@ void TForm1::RunFile(const QString& path) {
   if (!text) return;
   memo1_->setPlainText(*text);
   setWindowTitle(CaptionFor(report));
+
+  lastPlot_ = plot.TakeData();
+  plot_->setEnabled(true);
+  plot_->setToolTip(QStringLiteral("Plots ΔFMQ against pressure for the samples of ") +
+                    PathText(std::string(FileNamePart(report))) + QStringLiteral("."));
+  if (plotWindow_ != nullptr && plotWindow_->isVisible()) plotWindow_->ShowPlot(*lastPlot_);
+}
+
+void TForm1::PlotClick() {
+  if (!lastPlot_) return;
+  if (plotWindow_ == nullptr) plotWindow_ = new PlotWindow(this);
+  plotWindow_->ShowPlot(*lastPlot_);
+  plotWindow_->show();
+  plotWindow_->raise();
+  plotWindow_->activateWindow();
 }
 
 std::optional<QString> TForm1::ReadReport(const QString& path) {

@@ -1,6 +1,6 @@
 // The main window of both programs: a bevel with the program's title, the
-// Run and Close buttons and the method check box, and below it the memo that
-// shows the report of the last run.
+// Run and Close buttons, the method check box and the Plot button, and below
+// it the memo that shows the report of the last run.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "oxybar/calc_state.h"
+#include "report/plot_data.h"
 #include "shell/run_command.h"
 #include "shell/run_dialogs.h"
 
@@ -21,6 +22,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace ormic {
+
+class PlotWindow;
 
 // Form1. Keyboard: Ctrl+O and Ctrl+R run, Ctrl+Q closes; a sample file
 // dropped on the window is run as if it had been chosen in the open dialog.
@@ -38,6 +41,10 @@ class TForm1 : public QWidget {
   // Full paths of the last run's sample file and report.
   const QString& inputFileName() const { return inputFileName_; }
   const QString& reportFileName() const { return reportFileName_; }
+  // The plot of the last successful run; nothing before the first one.
+  const std::optional<PlotData>& lastPlot() const { return lastPlot_; }
+  // The window of the Plot button; null until the button was first clicked.
+  PlotWindow* plotWindow() const { return plotWindow_; }
 
   // The Run command from a chosen file on: runs it, shows the report and
   // names it in the caption, or shows the failure and changes nothing.
@@ -48,6 +55,7 @@ class TForm1 : public QWidget {
   void ExitClick();
   void OldMethodChange();    // vantor's check box
   void CheckBoxOldChange();  // brenmar's check box
+  void PlotClick();          // opens the plot of the last run
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -70,6 +78,8 @@ class TForm1 : public QWidget {
   RunDialogs* dialogs_;
   QString inputFileName_;
   QString reportFileName_;
+  std::optional<PlotData> lastPlot_;
+  PlotWindow* plotWindow_ = nullptr;
 
   QFrame* bevel1_ = nullptr;
   QLabel* label1_ = nullptr;
@@ -78,6 +88,7 @@ class TForm1 : public QWidget {
   QPushButton* exit_ = nullptr;
   QPlainTextEdit* memo1_ = nullptr;
   QCheckBox* oldMethod_ = nullptr;
+  QPushButton* plot_ = nullptr;
 };
 
 }  // namespace ormic

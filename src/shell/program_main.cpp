@@ -1,7 +1,9 @@
 #include "shell/program_main.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ void PrintUsage(const ProgramInfo& program, std::FILE* to) {
   const char* name = program.name.data();
   std::fprintf(to,
                "Usage: %s                      open the window\n"
-               "       %s --batch [--old-method] [--csv] FILE...\n"
+               "       %s --batch [--old-method] [--csv] [--plot PLOT] FILE...\n"
                "\n"
                "Computes log fO2 for every sample of each FILE and writes its report\n"
                "beside it (xeno.txt -> xeno_o.txt), as the window's Run command does.\n"
@@ -29,6 +31,10 @@ void PrintUsage(const ProgramInfo& program, std::FILE* to) {
                "  --batch        run the files without a window; prints each report's path\n"
                "  --old-method   use the %s method instead of Castrell, Quillan & Pennow 2016\n"
                "  --csv          also write a results table beside each report (xeno_o.csv)\n"
+               "  --plot PLOT    also draw the chart of delta FMQ against pressure of each run\n"
+               "                 into PLOT, a .png or .svg file; with several FILEs the\n"
+               "                 report's name goes into each plot's name\n"
+               "                 (--plot chart.png: chart_xeno_o.png)\n"
                "  --help         show this text\n"
                "  --version      show the version\n"
                "\n"
@@ -45,18 +51,82 @@ int UsageError(const ProgramInfo& program, const std::string& message) {
   return kExitUsage;
 }
 
+// Hands every event of a run to each of several observers.
+class ObserverList final : public SampleObserver {
+ public:
+  void Add(SampleObserver* observer) { observers_.push_back(observer); }
+  SampleObserver* Get() {
+    if (observers_.empty()) return nullptr;
+    if (observers_.size() == 1) return observers_.front();
+    return this;
+  }
+  void OnRunStart(const std::string& reportPath) override {
+    for (SampleObserver* o : observers_) o->OnRunStart(reportPath);
+  }
+  void OnSampleResults(const CalcState& st) override {
+    for (SampleObserver* o : observers_) o->OnSampleResults(st);
+  }
+  void OnRunEnd() override {
+    for (SampleObserver* o : observers_) o->OnRunEnd();
+  }
+
+ private:
+  std::vector<SampleObserver*> observers_;
+};
+
+std::string_view FileExtension(std::string_view path) {
+  const std::string_view name = FileNamePart(path);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
 }  // namespace
+
+bool IsPlotFileName(std::string_view path) {
+  std::string ext(FileExtension(path));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return FileNamePart(path).size() > ext.size() && (ext == ".png" || ext == ".svg");
+}
+
+std::string PlotFilePath(std::string_view plotPath, std::string_view reportPath,
+                         bool severalFiles) {
+  if (!severalFiles) return std::string(plotPath);
+  std::string_view stem = FileNamePart(reportPath);
+  stem = stem.substr(0, stem.rfind('.'));
+  const std::size_t extStart = plotPath.size() - FileExtension(plotPath).size();
+  std::string path(plotPath.substr(0, extStart));
+  path += '_';
+  path += stem;
+  path += plotPath.substr(extStart);
+  return path;
+}
 
 int RunBatch(const ProgramInfo& program, const BatchOptions& options,
              const std::vector<std::string>& files, std::FILE* out, std::FILE* err) {
   CalcState st(program.id);
   st.useOldMethod = options.oldMethod;
   int status = kExitOk;
+  const bool plot = !options.plotPath.empty() && options.plotter != nullptr;
   for (const std::string& file : files) {
     try {
       CsvResults csv(program.id);
-      const std::string report =
-          RunSampleFile(program, st, file, options.csv ? &csv : nullptr);
+      PlotCollector plotData(program.id, st.useOldMethod);
+      ObserverList observers;
+      if (options.csv) observers.Add(&csv);
+      if (plot) observers.Add(&plotData);
+      const std::string report = RunSampleFile(program, st, file, observers.Get());
+      if (plot) {
+        // A plot that cannot be written fails the run like a report would.
+        const std::string plotFile =
+            PlotFilePath(options.plotPath, report, files.size() > 1);
+        const std::string cause = options.plotter->Write(plotData.data(), plotFile);
+        if (!cause.empty()) {
+          std::fprintf(err, "%s: %s: cannot write plot: %s\n", program.name.data(),
+                       plotFile.c_str(), cause.c_str());
+          status = kExitRunFailed;
+          continue;
+        }
+      }
       std::fprintf(out, "%s\n", report.c_str());
       std::fflush(out);
     } catch (const RunError& e) {
@@ -90,6 +160,17 @@ int ProgramMain(const ProgramInfo& program, int argc, char** argv) {
       options.oldMethod = true;
     } else if (arg == "--csv") {
       options.csv = true;
+    } else if (arg == "--plot" || arg.rfind("--plot=", 0) == 0) {
+      if (arg == "--plot") {
+        if (i + 1 >= argc) return UsageError(program, "--plot needs a file name");
+        options.plotPath = argv[++i];
+      } else {
+        options.plotPath = arg.substr(std::strlen("--plot="));
+      }
+      if (!IsPlotFileName(options.plotPath)) {
+        return UsageError(program, "--plot needs a file name ending in .png or .svg, not '" +
+                                       options.plotPath + "'");
+      }
     } else if (arg == "--") {
       onlyFiles = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -101,6 +182,15 @@ int ProgramMain(const ProgramInfo& program, int argc, char** argv) {
   }
   if (!batch) return UsageError(program, "sample files are run with --batch");
   if (files.empty()) return UsageError(program, "--batch needs at least one sample file");
+  std::unique_ptr<PlotRenderer> plotter;
+  if (!options.plotPath.empty()) {
+    plotter = MakePlotRenderer(program);
+    if (plotter == nullptr) {
+      return UsageError(program, "--plot is not available: this build has no window library "
+                                 "to draw charts with");
+    }
+    options.plotter = plotter.get();
+  }
   return RunBatch(program, options, files, stdout, stderr);
 }
 

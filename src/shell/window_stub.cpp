@@ -1,5 +1,6 @@
-// Stand-in for the window in a build without Qt.
+// Stand-in for the window in a build without Qt: no window and no charts.
 #include <cstdio>
+#include <memory>
 
 #include "shell/program_main.h"
 
@@ -12,5 +13,7 @@ int RunWindow(const ProgramInfo& program, int /*argc*/, char** /*argv*/) {
                program.name.data(), program.name.data());
   return kExitUsage;
 }
+
+std::unique_ptr<PlotRenderer> MakePlotRenderer(const ProgramInfo& /*program*/) { return nullptr; }
 
 }  // namespace ormic

@@ -137,6 +137,11 @@ TEST_F(BatchTest, UsageErrors) {
       {"--batch", 2, "vantor: --batch needs at least one sample file\n"},
       {"--batch --frobnicate a.txt", 2, "vantor: unknown option '--frobnicate'\n"},
       {"a.txt", 2, "vantor: sample files are run with --batch\n"},
+      {"--batch --plot chart.jpg a.txt", 2,
+       "vantor: --plot needs a file name ending in .png or .svg, not 'chart.jpg'\n"},
+      {"--batch --plot=.png a.txt", 2,
+       "vantor: --plot needs a file name ending in .png or .svg, not '.png'\n"},
+      {"--batch a.txt --plot", 2, "vantor: --plot needs a file name\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -146,7 +151,8 @@ TEST_F(BatchTest, UsageErrors) {
   }
   const Result help = RunProgram("brenmar", "--help", dir_);
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("brenmar --batch [--old-method] [--csv] FILE..."), std::string::npos);
+  EXPECT_NE(help.out.find("brenmar --batch [--old-method] [--csv] [--plot PLOT] FILE..."),
+            std::string::npos);
   const Result version = RunProgram("vantor", "--version", dir_);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("vantor ", 0), 0u);

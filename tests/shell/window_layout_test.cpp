@@ -1,5 +1,6 @@
 // The window as it opens: components, geometry, captions, fonts, memo
-// settings, tab order and the check box, for both programs.
+// settings, tab order and the check box, for both programs; the Plot button
+// added in the free space of the top bar.
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QFrame>
@@ -9,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTemporaryDir>
 #include <QTextLayout>
 
 #include "window_test_support.h"
@@ -41,6 +43,18 @@ QList<Component> LayoutTable(const QString& program) {
        vantor ? QRect(528, 14, 157, 23) : QRect(504, 15, 145, 23),
        vantor ? "Use 1995 G&W method" : "Use old B&W method"},
   };
+}
+
+// The Plot button, placed where the layout table left room: right of the
+// check box in the top bar.
+Component PlotButton(const QString& program) {
+  return {"Plot", "QPushButton",
+          program == QLatin1String("vantor") ? QRect(715, 8, 75, 25) : QRect(724, 8, 75, 25),
+          "Plot"};
+}
+
+QList<Component> AllComponents(const QString& program) {
+  return LayoutTable(program) << PlotButton(program);
 }
 
 // The text a button or check box shows: "&&" is a literal "&", a single "&"
@@ -85,9 +99,10 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(w.form.windowTitle(), caption);
     QCOMPARE(w.shownCaption(), caption);
 
-    // Exactly the table's components: no menu, tool or status bar.
+    // Exactly the table's components and the Plot button: no menu, tool or
+    // status bar.
     QStringList expectedNames;
-    for (const Component& c : LayoutTable(program)) {
+    for (const Component& c : AllComponents(program)) {
       expectedNames << QString::fromLatin1(c.name);
       QWidget* part = w.part(c.name);
       QVERIFY2(part != nullptr, c.name);
@@ -154,7 +169,7 @@ class WindowLayoutTest : public QObject {
     ScriptedWindow w(program);
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
-    for (const Component& c : LayoutTable(program)) {
+    for (const Component& c : AllComponents(program)) {
       QWidget* part = w.part(c.name);
       QSize needed;
       if (auto* label = qobject_cast<QLabel*>(part)) {
@@ -209,7 +224,8 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(memo->toPlainText(), QStringLiteral("note"));
   }
 
-  // Tab walks Run, Close, the memo, the check box and back to Run.
+  // Tab walks Run, Close, the memo, the check box and back to Run; once a
+  // run has enabled the Plot button, it comes after the check box.
   void tabOrder_data() { programs(); }
   void tabOrder() {
     QFETCH(QString, program);
@@ -220,12 +236,48 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), w.part("Run"));
 
     const QString box = program == QLatin1String("vantor") ? "OldMethod" : "CheckBoxOld";
-    QStringList visited;
-    for (int i = 0; i < 4; ++i) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      visited << QApplication::focusWidget()->objectName();
+    auto walk = [](int steps) {
+      QStringList visited;
+      for (int i = 0; i < steps; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+      }
+      return visited;
+    };
+    QCOMPARE(walk(4), (QStringList{"Exit", "Memo1", box, "Run"}));
+
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("xeno.txt"));
+    ormic::test::WriteFile(input, ormic::test::SampleFor(program));
+    w.form.RunFile(input);
+    QVERIFY(w.part("Plot")->isEnabled());
+    w.part("Run")->setFocus();
+    QCOMPARE(walk(5), (QStringList{"Exit", "Memo1", box, "Plot", "Run"}));
+  }
+
+  // The Plot button lies in the bevel's free space right of the check box:
+  // it covers no other component, and the layout's components stay where
+  // the table puts them.
+  void plotButtonPlace_data() { programs(); }
+  void plotButtonPlace() {
+    QFETCH(QString, program);
+    ScriptedWindow w(program);
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    const QRect plot = w.part("Plot")->geometry();
+    const QRect bevel = w.part("Bevel1")->geometry();
+    const QRect box = w.part(program == QLatin1String("vantor") ? "OldMethod" : "CheckBoxOld")
+                          ->geometry();
+    QVERIFY(bevel.contains(plot));
+    QVERIFY(plot.left() > box.right());
+    QCOMPARE(plot.size(), QSize(75, 25));  // the size of Run and Close
+    QCOMPARE(plot.top(), w.part("Run")->geometry().top());
+    for (const Component& c : LayoutTable(program)) {
+      if (QByteArray(c.name) == "Bevel1") continue;  // the bar it lies on
+      QVERIFY2(!plot.intersects(w.part(c.name)->geometry()), c.name);
     }
-    QCOMPARE(visited, (QStringList{"Exit", "Memo1", box, "Run"}));
+    // Above the bevel, so that it can be seen and clicked.
+    QCOMPARE(w.form.childAt(plot.center()), w.part("Plot"));
   }
 
   // The bevel and the memo follow the window's width; the memo fills the
@@ -241,7 +293,7 @@ class WindowLayoutTest : public QObject {
 
     QCOMPARE(w.part("Bevel1")->geometry(), QRect(0, 0, 1000, 49));
     QCOMPARE(w.part("Memo1")->geometry(), QRect(0, 49, 1000, 551));
-    for (const Component& c : LayoutTable(program)) {
+    for (const Component& c : AllComponents(program)) {
       if (QByteArray(c.name) == "Bevel1" || QByteArray(c.name) == "Memo1") continue;
       QCOMPARE(w.part(c.name)->geometry(), c.geometry);
     }

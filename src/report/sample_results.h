@@ -1,0 +1,101 @@
+// What a method reports of one sample, taken from the calculation state after
+// its results section: which equilibria and whether a weighted mean, with
+// every value at full precision. The results table and the plot both read
+// their values from here.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "oxybar/calc_state.h"
+
+namespace ormic {
+
+// "Castrell, Quillan & Pennow 2016", or the program's old method.
+inline std::string_view MethodName(Program program, bool oldMethod) {
+  if (!oldMethod) return "Castrell, Quillan & Pennow 2016";
+  return program == Program::Vantor ? "Gudmundsson & Wood 1995" : "Bryndzia & Wood 1990";
+}
+
+struct EquilibriumResult {
+  bool reported = false;  // the values below are meaningful only when set
+  double logFO2 = 0;
+  double sigma = 0;  // 1 sigma of log fO2
+  double deltaFmq = 0;
+};
+
+struct SampleResults {
+  Program program = Program::Vantor;
+  bool oldMethod = false;
+  std::string_view method;  // MethodName of the above
+  std::string sampleName;   // as read
+  double pressure = 0;      // kbar
+  double temperature = 0;   // deg C, as read
+  int equilibriumCount = 0;
+  std::array<EquilibriumResult, 4> equilibria;  // [k - 1] for equilibrium k
+  double fmqLogFO2 = 0;
+  // The weighted mean: only the new method forms one, and a spinel without
+  // Fe3+ invalidates it with the equilibria.
+  bool meanFormed = false;
+  double meanLogFO2 = 0;
+  double meanSigma = 0;
+  double meanDeltaFmq = 0;
+  double meanFit = 0;
+  std::vector<std::string> warnings;  // as the report words them
+
+  const EquilibriumResult& equilibrium(int k) const { return equilibria[k - 1]; }
+};
+
+namespace sample_results_detail {
+
+inline constexpr int kSpinelFe2O3Input = 5;  // spinel Fe2O3 in the brenmar inputs
+
+// The new method needs Fe3+ in spinel; without it the report gives no
+// equilibrium and no mean.
+inline bool SpinelWithoutFe3(const CalcState& st) {
+  return st.program == Program::Brenmar && !st.useOldMethod &&
+         st.inputs[kSpinelFe2O3Input] < 0.005;
+}
+
+}  // namespace sample_results_detail
+
+inline SampleResults ExtractSampleResults(const CalcState& st) {
+  SampleResults r;
+  r.program = st.program;
+  r.oldMethod = st.useOldMethod;
+  r.method = MethodName(st.program, st.useOldMethod);
+  r.sampleName = st.sampleName;
+  r.pressure = st.pressure;
+  r.temperature = st.enteredTemperature;
+  r.equilibriumCount = st.EquilibriumCount();
+  r.fmqLogFO2 = st.fmqLogFO2;
+
+  const bool invalid = sample_results_detail::SpinelWithoutFe3(st);
+  for (int k = 1; k <= r.equilibriumCount; ++k) {
+    // The old methods report equilibrium 1 only.
+    if (invalid || (st.useOldMethod && k != 1)) continue;
+    EquilibriumResult& e = r.equilibria[k - 1];
+    e.reported = true;
+    e.logFO2 = st.logFO2[k];
+    e.sigma = std::sqrt(st.covLogFO2(k, k));
+    e.deltaFmq = st.logFO2[k] - st.fmqLogFO2;
+  }
+
+  r.meanFormed = !st.useOldMethod && !invalid;
+  if (r.meanFormed) {
+    r.meanLogFO2 = st.meanLogFO2;
+    r.meanSigma = st.meanSigma;
+    r.meanDeltaFmq = st.meanLogFO2 - st.fmqLogFO2;
+    r.meanFit = st.meanFit;
+  }
+
+  if (!st.garnetWarning.empty()) r.warnings.push_back(st.garnetWarning);
+  if (invalid) r.warnings.emplace_back("No Fe3+ in spinel. Calculation invalid");
+  for (int i = 0; i < st.warnings.count; ++i) r.warnings.push_back(st.warnings.lines[i]);
+  return r;
+}
+
+}  // namespace ormic

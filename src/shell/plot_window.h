@@ -1,0 +1,40 @@
+// The window of the Plot button: the ΔFMQ chart of the last successful run,
+// with the sample name (and values) of a point shown on hover.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "report/plot_data.h"
+
+class QChartView;
+class QPointF;
+class QScatterSeries;
+
+namespace ormic {
+
+class DeltaFmqChart;
+
+class PlotWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PlotWindow(QWidget* parent = nullptr);
+
+  // Replaces the chart with the one of `data`.
+  void ShowPlot(const PlotData& data);
+
+  DeltaFmqChart* chart() const { return chart_; }
+  QChartView* view() const { return view_; }
+  // The hover text shown last; empty once the pointer has left the point.
+  const QString& hoverText() const { return hoverText_; }
+
+ private:
+  void Hovered(const QScatterSeries* series, const QPointF& point, bool entered);
+
+  QChartView* view_ = nullptr;
+  DeltaFmqChart* chart_ = nullptr;
+  QString hoverText_;
+};
+
+}  // namespace ormic

@@ -58,6 +58,27 @@ double ExcessOf(int k, const MixingInput& in, const double* phi, int n) {
   return e;
 }
 
+// The same with every size parameter 1, as all models here have it: the
+// factor 2 * alpha_k / (alpha_i + alpha_j) is then * 2 * 1 / 2, and dividing by
+// 2 is multiplying by 0.5, so the bits are those of the general form.
+double SymmetricExcessOf(int k, const MixingInput& in, const double* phi, int n) {
+  double q[kMaxEndMembers + 1];
+  for (int i = 1; i <= n; ++i) q[i] = -phi[i];
+  q[k] = 1 - phi[k];
+  double e = 0;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = i + 1; j <= n; ++j) e = e - q[i] * q[j] * in.w(i, j) * 2 * 0.5;
+  }
+  return e;
+}
+
+bool AllSizesOne(const MixingInput& in, int n) {
+  for (int i = 1; i <= n; ++i) {
+    if (in.alpha[i] != 1) return false;
+  }
+  return true;
+}
+
 // phi_i = p_i alpha_i / sum of p alpha.
 void VolumeFractions(const MixingInput& in, int n, double* phi) {
   double s = 0;
@@ -76,7 +97,11 @@ double AsfExcess(int k, const MixingInput& in, int n) {
 void AsfExcessAll(const MixingInput& in, int n, double* excess) {
   double phi[kMaxEndMembers + 1];
   VolumeFractions(in, n, phi);
-  for (int k = 1; k <= n; ++k) excess[k] = ExcessOf(k, in, phi, n);
+  if (AllSizesOne(in, n)) {
+    for (int k = 1; k <= n; ++k) excess[k] = SymmetricExcessOf(k, in, phi, n);
+  } else {
+    for (int k = 1; k <= n; ++k) excess[k] = ExcessOf(k, in, phi, n);
+  }
 }
 
 }  // namespace ormic

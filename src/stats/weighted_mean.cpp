@@ -7,7 +7,11 @@
 namespace ormic {
 
 bool InvertMatrix(const Mat& a, Mat& b, int pivotSteps, int rows, int columns) {
-  Mat m = a;
+  // Working copy of the part of A in use.
+  static thread_local Mat m;
+  for (int i = 1; i <= rows; ++i) {
+    for (int j = 1; j <= columns; ++j) m(i, j) = a(i, j);
+  }
   bool singular = false;
   for (int i = 1; i <= rows; ++i) {
     for (int j = 1; j <= rows; ++j) b(i, j) = (i == j) ? 1 : 0;

@@ -63,7 +63,9 @@ struct SampleWarnings {
     count = 0;
     for (int& n : phaseLines) n = 0;
   }
-  std::string& Add() { return lines[count++]; }
+  // Three unknown names and three missing phases are the most a sample of
+  // three lines can give; a further line would overwrite the last one.
+  std::string& Add() { return lines[count < kMax ? count++ : kMax - 1]; }
 };
 
 struct CalcState {

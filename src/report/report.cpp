@@ -130,7 +130,7 @@ void SpinelResults(const CalcState& st, ReportWriter& out) {
   }
   FmqRow(st, out);
   out.LineEnd();
-  if (st.inputs[kFe2O3] < 0.005) {
+  if (SpinelWithoutFe3(st)) {
     out.Text("No Fe3+ in spinel. Calculation invalid");
     out.LineEnd();
   } else {
@@ -143,6 +143,10 @@ void SpinelResults(const CalcState& st, ReportWriter& out) {
 }
 
 }  // namespace
+
+bool SpinelWithoutFe3(const CalcState& st) {
+  return st.program == Program::Brenmar && !st.useOldMethod && st.inputs[kFe2O3] < 0.005;
+}
 
 long double FmqUncertainty(double rt) { return 1700.0L / (rt * kLn10); }
 

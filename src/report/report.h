@@ -22,6 +22,10 @@ void WriteMineralTable(const CalcState& st, ReportWriter& out);
 // already be formed.
 void WriteResults(const CalcState& st, ReportWriter& out);
 
+// The spinel program's new method needs Fe3+ in spinel: with a stored spinel
+// Fe2O3 below 0.005 wt % it reports no equilibrium and no mean.
+bool SpinelWithoutFe3(const CalcState& st);
+
 // Uncertainty of the FMQ buffer, 1700 / (R*T*ln 10), in extended precision.
 long double FmqUncertainty(double rt);
 

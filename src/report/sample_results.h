@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oxybar/calc_state.h"
+#include "report/report.h"
 
 namespace ormic {
 
@@ -49,18 +50,6 @@ struct SampleResults {
   const EquilibriumResult& equilibrium(int k) const { return equilibria[k - 1]; }
 };
 
-namespace sample_results_detail {
-
-inline constexpr int kSpinelFe2O3Input = 5;  // spinel Fe2O3 in the brenmar inputs
-
-// The new method needs Fe3+ in spinel; without it the report gives no
-// equilibrium and no mean.
-inline bool SpinelWithoutFe3(const CalcState& st) {
-  return st.program == Program::Brenmar && !st.useOldMethod &&
-         st.inputs[kSpinelFe2O3Input] < 0.005;
-}
-
-}  // namespace sample_results_detail
 
 inline SampleResults ExtractSampleResults(const CalcState& st) {
   SampleResults r;
@@ -73,7 +62,7 @@ inline SampleResults ExtractSampleResults(const CalcState& st) {
   r.equilibriumCount = st.EquilibriumCount();
   r.fmqLogFO2 = st.fmqLogFO2;
 
-  const bool invalid = sample_results_detail::SpinelWithoutFe3(st);
+  const bool invalid = SpinelWithoutFe3(st);
   for (int k = 1; k <= r.equilibriumCount; ++k) {
     // The old methods report equilibrium 1 only.
     if (invalid || (st.useOldMethod && k != 1)) continue;

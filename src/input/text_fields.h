@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "oxybar/calc_state.h"
+#include "state/calc_state.h"
 
 namespace ormic {
 

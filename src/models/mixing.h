@@ -3,7 +3,7 @@
 // asymmetric formalism.
 #pragma once
 
-#include "oxybar/calc_state.h"
+#include "state/calc_state.h"
 
 namespace ormic {
 

@@ -4,7 +4,7 @@
 // into the mineral state it is given.
 #pragma once
 
-#include "oxybar/calc_state.h"
+#include "state/calc_state.h"
 
 namespace ormic {
 

@@ -2,7 +2,7 @@
 // the log fO2 values against the inputs of the calculation.
 #pragma once
 
-#include "oxybar/calc_state.h"
+#include "state/calc_state.h"
 
 namespace ormic {
 

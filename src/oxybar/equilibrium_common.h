@@ -5,7 +5,7 @@
 
 #include "chem/oxides.h"
 #include "models/models.h"
-#include "oxybar/calc_state.h"
+#include "state/calc_state.h"
 #include "stats/propagation.h"
 
 namespace ormic {

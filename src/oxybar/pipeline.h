@@ -7,20 +7,11 @@
 #include <string>
 
 #include "input/sample_reader.h"
-#include "oxybar/calc_state.h"
 #include "report/report_writer.h"
+#include "report/sample_observer.h"
+#include "state/calc_state.h"
 
 namespace ormic {
-
-// Follows a run: told when the report is created, after each sample whose
-// results are reported (not suppressed), and when the run has ended well.
-class SampleObserver {
- public:
-  virtual ~SampleObserver() = default;
-  virtual void OnRunStart(const std::string& /*reportPath*/) {}
-  virtual void OnSampleResults(const CalcState& st) = 0;
-  virtual void OnRunEnd() {}
-};
 
 void RunPipelineVantor(CalcState& st, SampleReader& in, ReportWriter& out,
                        SampleObserver* observer = nullptr);

@@ -5,7 +5,7 @@
 
 #include "input/sample_reader.h"
 #include "models/models.h"
-#include "oxybar/calc_state.h"
+#include "state/calc_state.h"
 
 namespace ormic {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "oxybar/pipeline.h"
+#include "report/sample_observer.h"
 #include "report/sample_results.h"
 
 namespace ormic {

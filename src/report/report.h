@@ -2,7 +2,7 @@
 // section of each program. The writers only read the calculation state.
 #pragma once
 
-#include "oxybar/calc_state.h"
+#include "state/calc_state.h"
 #include "report/report_writer.h"
 
 namespace ormic {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "oxybar/pipeline.h"
+#include "report/sample_observer.h"
 #include "report/report_writer.h"
 
 namespace ormic {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "oxybar/calc_state.h"
+#include "state/calc_state.h"
 #include "report/report.h"
 
 namespace ormic {

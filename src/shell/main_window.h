@@ -9,7 +9,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "oxybar/calc_state.h"
+#include "state/calc_state.h"
 #include "report/plot_data.h"
 #include "shell/run_command.h"
 #include "shell/run_dialogs.h"

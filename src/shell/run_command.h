@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "oxybar/calc_state.h"
+#include "state/calc_state.h"
 #include "oxybar/pipeline.h"
 
 namespace ormic {

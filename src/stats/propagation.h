@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "models/models.h"
-#include "oxybar/calc_state.h"
+#include "state/calc_state.h"
 
 namespace ormic {
 

@@ -2,7 +2,7 @@
 // uncertainty and the goodness of fit f.
 #pragma once
 
-#include "oxybar/calc_state.h"
+#include "state/calc_state.h"
 
 namespace ormic {
 

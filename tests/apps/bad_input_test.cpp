@@ -9,7 +9,7 @@
 #include "apps/run_program.h"
 #include "input/run_error.h"
 #include "input/sample_reader.h"
-#include "oxybar/calc_state.h"
+#include "state/calc_state.h"
 #include "oxybar/pipeline.h"
 #include "report/report_writer.h"
 

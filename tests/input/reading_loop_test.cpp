@@ -10,7 +10,7 @@
 
 #include "input/run_error.h"
 #include "input/sample_reader.h"
-#include "oxybar/calc_state.h"
+#include "state/calc_state.h"
 #include "oxybar/pipeline.h"
 #include "report/report_writer.h"
 

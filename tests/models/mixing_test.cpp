@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "models/models.h"
-#include "oxybar/calc_state.h"
+#include "state/calc_state.h"
 
 namespace ormic {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "oxybar/calc_state.h"
+#include "state/calc_state.h"
 #include "oxybar/pipeline.h"
 #include "oxybar/pipeline_common.h"
 #include "support/worked_analyses.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "oxybar/fixed_array.h"
+#include "state/fixed_array.h"
 
 namespace ormic {
 

@@ -1,0 +1,65 @@
+// A table of mineral analyses, one row per analysis, and the sample file that
+// says the same thing: consecutive rows with the same sample name form one
+// sample, whose pressure and temperature come from its first row that has
+// them. Spreadsheets, CSV files and data frames are all run through it, so a
+// table gives exactly the report of its sample file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "state/calc_state.h"
+
+namespace ormic {
+
+struct AnalysisRow {
+  std::string sample;
+  std::optional<double> pressure;     // kbar; empty when the cell is empty
+  std::optional<double> temperature;  // deg C; empty when the cell is empty
+  std::string phase;                  // as the sample file spells it
+  std::array<double, kOxideCount> oxides{};  // wt %, in the oxide order
+};
+
+// The cell of a row that a message names.
+enum class RowField { Sample, Pressure, Temperature, Phase, Oxide };
+
+// Rows that no sample file can say. The caller names the cell (a spreadsheet
+// cell, a CSV line and column, a data-frame row) and adds the file.
+class RowError : public std::runtime_error {
+ public:
+  RowError(std::size_t row, RowField field, int oxide, const std::string& cause)
+      : std::runtime_error(cause), row_(row), field_(field), oxide_(oxide) {}
+  std::size_t row() const { return row_; }  // index into the rows
+  RowField field() const { return field_; }
+  int oxide() const { return oxide_; }  // 1-11 for RowField::Oxide, else 0
+
+ private:
+  std::size_t row_;
+  RowField field_;
+  int oxide_;
+};
+
+// Labels of the eleven oxide columns, in the oxide order (index 0 is SiO2).
+extern const std::array<const char*, kOxideCount> kOxideLabels;
+
+// The header line of a sample file written from rows.
+extern const char* const kSampleFileHeader;
+
+// The shortest decimal text that reads back as exactly `value` (finite).
+std::string RoundTripText(double value);
+
+// The sample file of the rows: the header line, one block per group of
+// consecutive rows with the same sample name (name line, pressure and
+// temperature, one mineral line per row: the eleven oxides and the phase),
+// and the end marker. Throws RowError for rows that no sample file can say:
+// a group without a pressure or temperature, a later row whose pressure or
+// temperature differs from the group's, a group of other than three rows, a
+// name or phase with a line break, a sample named "*", a value that is not a
+// finite number. No rows give a file with the end marker only.
+std::string SampleFileText(const std::vector<AnalysisRow>& rows);
+
+}  // namespace ormic

@@ -39,7 +39,110 @@ void WriteLine(std::ostream& out, const double* base, const char* phase, Random&
   out << phase << '\n';
 }
 
+// One oxide value of a tricky line: mostly the base value with a random number
+// of digits, sometimes an edge value.
+void WriteTrickyValue(std::ostream& out, double base, Random& r) {
+  char buf[48];
+  const double u = r.Next();
+  if (u < 0.04) {
+    out << "0";
+  } else if (u < 0.05) {
+    out << "1e-300";
+  } else if (u < 0.06) {
+    std::snprintf(buf, sizeof buf, "%.3g", 1e-9 * (1 + r.Next()));
+    out << buf;
+  } else if (u < 0.065) {
+    std::snprintf(buf, sizeof buf, "%.6g", 1e5 * (1 + r.Next()));
+    out << buf;
+  } else if (u < 0.07) {
+    out << "0.001";
+  } else if (u < 0.075) {
+    std::snprintf(buf, sizeof buf, "%.17g", base * (1 + 0.5 * r.Spread()));
+    out << buf;
+  } else {
+    const int digits = 1 + static_cast<int>(r.Next() * 5);
+    std::snprintf(buf, sizeof buf, "%.*f", digits, base * (1 + 0.3 * r.Spread()));
+    out << buf;
+  }
+}
+
+void WriteTrickyLine(std::ostream& out, const double* base, const char* phase, Random& r) {
+  const double u = r.Next();
+  if (u < 0.03) {
+    // Fe-number form: Na2O above 90, K2O holds Fe/(Fe+Mg).
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.4f", r.Next() < 0.1 ? 0.0 : 0.2 * r.Next());
+    out << "0 0 0 0 0 0 0.1 0 0 " << (r.Next() < 0.5 ? "95" : "99") << ' ' << buf << ' '
+        << phase << '\n';
+    return;
+  }
+  const bool noFe3 = u < 0.15;
+  for (int i = 0; i < 11; ++i) {
+    if (i == 4 && noFe3) {
+      out << "0";
+    } else {
+      WriteTrickyValue(out, base[i] == 0 ? 0.01 : base[i], r);
+    }
+    out << (r.Next() < 0.5 ? "\t" : " ");
+  }
+  out << phase << '\n';
+}
+
 }  // namespace
+
+void WriteTrickySampleFile(std::ostream& out, Assemblage assemblage, std::int64_t samples,
+                           std::uint64_t seed) {
+  Random r(seed);
+  out << "SiO2 TiO2 Al2O3 Cr2O3 Fe2O3 FeO MnO MgO CaO Na2O K2O phase\n";
+  const bool garnet = assemblage == Assemblage::Garnet;
+  const double* bases[3] = {garnet ? kGarnet : kSpinel, garnet ? kGarnetOpx : kSpinelOpx,
+                            garnet ? kGarnetOl : kSpinelOl};
+  const char* phases[3] = {garnet ? "g" : "sp", "opx", "ol"};
+  char buf[96];
+  for (std::int64_t s = 1; s <= samples; ++s) {
+    out << (garnet ? "GX-" : "SX-") << s << '\n';
+    // Conditions: ordinary ones with many digits, integers, and edges.
+    const double u = r.Next();
+    double p = garnet ? 30 + 35 * r.Next() : 10 + 10 * r.Next();
+    double t = 700 + 700 * r.Next();
+    if (u < 0.3) {
+      std::snprintf(buf, sizeof buf, "%.17g %.17g\n", p, t);
+    } else if (u < 0.6) {
+      std::snprintf(buf, sizeof buf, "%.3f %.2f\n", p, t);
+    } else if (u < 0.9) {
+      std::snprintf(buf, sizeof buf, "%.0f %.0f\n", p, t);
+    } else {
+      static const char* const kEdges[] = {
+          "0 0",      "0 1000",   "-5 1000", "30 -273",  "30 -272.5", "30 -300",
+          "1e5 1000", "30 1e6",   "30 1e-5", "1e-300 900", "30 2727",  "30 0.5"};
+      std::snprintf(buf, sizeof buf, "%s\n", kEdges[static_cast<int>(r.Next() * 12) % 12]);
+    }
+    out << buf;
+    // Usually one line of each phase in a shuffled order; sometimes a
+    // repeated, missing, unknown or clinopyroxene line.
+    int order[3] = {0, 1, 2};
+    for (int i = 2; i > 0; --i) {
+      const int j = static_cast<int>(r.Next() * (i + 1)) % (i + 1);
+      const int tmp = order[i];
+      order[i] = order[j];
+      order[j] = tmp;
+    }
+    for (int i = 0; i < 3; ++i) {
+      const double v = r.Next();
+      const int k = order[i];
+      if (v < 0.02) {
+        WriteTrickyLine(out, bases[(k + 1) % 3], phases[(k + 1) % 3], r);
+      } else if (v < 0.03) {
+        WriteTrickyLine(out, bases[k], "xx", r);
+      } else if (v < 0.05 && garnet) {
+        WriteTrickyLine(out, kGarnetOpx, "cpx", r);
+      } else {
+        WriteTrickyLine(out, bases[k], phases[k], r);
+      }
+    }
+  }
+  out << "*\n";
+}
 
 void WriteSampleFile(std::ostream& out, Assemblage assemblage, std::int64_t samples,
                      std::uint64_t seed) {

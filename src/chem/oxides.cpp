@@ -182,13 +182,13 @@ void PrepareMineral(CalcState& st) {
     }
     if (m.analysis[kFe2O3] == 0) {
       m.analysis[kFe2O3] = 0.4;
-      m.analysis[kFeO] = static_cast<double>(m.analysis[kFeO] - 0.4L / kFeOToFe2O3);
+      m.analysis[kFeO] = static_cast<double>(m.analysis[kFeO] - 0.4_ext / kFeOToFe2O3);
     }
   }
 
   if (name == "ol") {
     m.analysis[kFe2O3] = 0.001;
-    m.analysis[kFeO] = static_cast<double>(m.analysis[kFeO] - 0.001L / kFeOToFe2O3);
+    m.analysis[kFeO] = static_cast<double>(m.analysis[kFeO] - 0.001_ext / kFeOToFe2O3);
   }
 }
 

@@ -3,6 +3,8 @@
 // prepare a mineral line's analysis before its model runs.
 #pragma once
 
+#include "state/extended.h"
+
 #include <string_view>
 
 #include "state/calc_state.h"
@@ -29,7 +31,7 @@ struct OxideInfo {
 extern const OxideInfo kOxideTable[kOxideCount + 1];
 
 // wt % of Fe2O3 per wt % of FeO (not recomputed from the masses).
-inline constexpr long double kFeOToFe2O3 = 1.111341L;
+inline constexpr Extended kFeOToFe2O3 = 1.111341_ext;
 
 // Fills the phase names of the program and resets the working analysis and
 // the ideal log activities, as every run starts.

@@ -5,14 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
-#include <locale.h>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "input/run_error.h"
+#include "state/number_text.h"
 
 namespace ormic {
 
@@ -192,15 +190,10 @@ double SampleReader::ReadNumber() {
   const char* last = first + token_.size();
   if (*first == '+') ++first;
   double value = 0;
-  const auto result = std::from_chars(first, last, value, std::chars_format::general);
-  if (result.ec == std::errc() && result.ptr == last) return value;
-
-  // Out of the range of a double: too large is an error, too small reads as
-  // the nearest double (zero or subnormal), which strtod gives. The C locale
-  // keeps "." the decimal point whatever the user's locale says.
-  static const locale_t cLocale = ::newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-  value = ::strtod_l(token_.c_str(), nullptr, cLocale);
-  if (std::isinf(value)) {
+  // Read correctly rounded and independent of the locale; a value too small
+  // for a double reads as the nearest one (zero or subnormal), one too large
+  // is an error.
+  if (!ParseDouble(first, last, value) || std::isinf(value)) {
     throw RunError(RunError::Kind::NumberOutOfRange, path_, tokenLine,
                    "number out of range " + QuoteToken(token_));
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "chem/oxides.h"
+#include "state/extended.h"
 #include "models/mixing.h"
 #include "models/models.h"
 
@@ -13,8 +14,8 @@ namespace ormic {
 namespace {
 
 // Sodium bounds of the three sets, compared in extended precision.
-constexpr long double kLowSodium = 0.3L;
-constexpr long double kHighSodium = 0.7L;
+constexpr Extended kLowSodium = 0.3_ext;
+constexpr Extended kHighSodium = 0.7_ext;
 
 void LowSodiumSet(const CalcState& st, MineralState& m, double na, double ca,
                   double fe3, double xFe, double xAlM1, double xMgM1,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chem/oxides.h"
+#include "state/extended.h"
 #include "models/mixing.h"
 #include "models/models.h"
 
@@ -13,7 +14,7 @@ namespace {
 enum OpxSlot : int { kFs = 1, kEn, kMgts, kCaM2 };
 
 // Factor of the mgts activity (exactly 1.4142, not the square root of 2).
-constexpr long double kMgtsFactor = 1.4142L;
+constexpr Extended kMgtsFactor = 1.4142_ext;
 }  // namespace
 
 void OpxModel(const CalcState& st, MineralState& m) {

@@ -2,6 +2,7 @@
 // mixing of four end-members (mc mixes only). Fe3+ is estimated by charge
 // balance when the analysis gives no Fe2O3.
 #include "chem/oxides.h"
+#include "state/extended.h"
 #include "models/mixing.h"
 #include "models/models.h"
 
@@ -10,7 +11,7 @@ namespace ormic {
 namespace {
 enum SpinelSlot : int { kSp = 1, kHc, kMt, kMc };
 
-constexpr long double kLn10 = 2.302585092994045684017991454684364208L;
+constexpr Extended kLn10 = kExtendedLn10;
 }  // namespace
 
 void SpinelModel(const CalcState& st, MineralState& m) {

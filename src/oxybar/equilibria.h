@@ -2,11 +2,13 @@
 // the log fO2 values against the inputs of the calculation.
 #pragma once
 
+#include "state/extended.h"
+
 #include "state/calc_state.h"
 
 namespace ormic {
 
-inline constexpr long double kLn10 = 2.302585092994045684017991454684364208L;
+inline constexpr Extended kLn10 = kExtendedLn10;
 
 // log fO2 of fayalite-magnetite-quartz (P in kbar, T in K).
 double FmqBuffer(double pressure, double temperature);

@@ -2,16 +2,17 @@
 #include <cmath>
 
 #include "oxybar/equilibria.h"
+#include "state/extended.h"
 
 namespace ormic {
 
 double FmqBuffer(double pressure, double temperature) {
-  const long double t = temperature;
-  const long double p = pressure;
-  const long double numerator = 1584.427L * t - 587474 -
-                                203.3164L * t * std::log(t) + 0.09271L * (t * t) +
+  const Extended t = temperature;
+  const Extended p = pressure;
+  const Extended numerator = 1584.427_ext * t - 587474 -
+                                203.3164_ext * t * ExtendedLog(t) + 0.09271_ext * (t * t) +
                                 1810 * p;
-  return static_cast<double>(numerator / (8.3144L * t * kLn10));
+  return static_cast<double>(numerator / (8.3144_ext * t * kLn10));
 }
 
 }  // namespace ormic

@@ -27,7 +27,7 @@ void ReadConditions(CalcState& st, SampleReader& in) {
 
 void SetSampleTemperature(CalcState& st) {
   st.temperature = st.temperature + 273;
-  st.rt = static_cast<double>(8.3143L * st.temperature);
+  st.rt = static_cast<double>(8.3143_ext * st.temperature);
 }
 
 void ReadMineralLine(CalcState& st, SampleReader& in) {

@@ -3,6 +3,7 @@
 //   2  2 mt + 3 en = 3 fa + 3 fo + O2
 //   3  2 mt + 3 en + 6 hc = 6 sp + 6 fa + O2
 #include "oxybar/equilibrium_common.h"
+#include "state/extended.h"
 #include "oxybar/equilibria.h"
 
 namespace ormic {
@@ -10,36 +11,36 @@ namespace ormic {
 namespace {
 
 struct ReactionConstants {
-  long double a, b, c, d, e;
+  Extended a, b, c, d, e;
 };
 
 constexpr ReactionConstants kReactions[3] = {
-    {172.28L, 763, 0.0030957L, 1.5013L, 0.30644L},
-    {169.8L, 639, 0.0041382L, 1.649L, 0.083798L},
-    {143.15L, 414, 0.013081L, 1.2801L, 0.10818L},
+    {172.28_ext, 763, 0.0030957_ext, 1.5013_ext, 0.30644_ext},
+    {169.8_ext, 639, 0.0041382_ext, 1.649_ext, 0.083798_ext},
+    {143.15_ext, 414, 0.013081_ext, 1.2801_ext, 0.10818_ext},
 };
 
 // Position of H1 in `inputs`.
 constexpr int kH1 = 47;
 
 void LogFO2FromShares(const CalcState& st, const MineralState& m, Vec1<double, 4>& out) {
-  const long double t = st.temperature;
-  const long double p = st.pressure;
+  const Extended t = st.temperature;
+  const Extended p = st.pressure;
   double sigma[4];
   for (int k = 1; k <= 3; ++k) {
     sigma[k] = m.olShare[k] + m.opxShare[k] + m.spinelShare[k];
   }
   for (int k = 1; k <= 3; ++k) {
     const ReactionConstants& r = kReactions[k - 1];
-    const long double h = st.inputs[kH1 + k - 1];
-    const long double numerator = r.a * t + h + r.b * p - r.c * (t * t) -
+    const Extended h = st.inputs[kH1 + k - 1];
+    const Extended numerator = r.a * t + h + r.b * p - r.c * (t * t) -
                                   r.d * (p * p) + r.e * p * t - sigma[k];
-    out[k] = static_cast<double>(numerator / (8.3143L * t * kLn10));
+    out[k] = static_cast<double>(numerator / (8.3143_ext * t * kLn10));
   }
   // Bryndzia & Wood 1990.
   if (st.useOldMethod) {
-    const long double value = -25017.0L / t + 8.561L + 95 * p / t + 220.0L / t + 0.35L -
-                              36.9L * p / t - sigma[1] / (8.3143L * t * kLn10);
+    const Extended value = -25017.0_ext / t + 8.561_ext + 95 * p / t + 220.0_ext / t + 0.35_ext -
+                              36.9_ext * p / t - sigma[1] / (8.3143_ext * t * kLn10);
     out[1] = static_cast<double>(value);
   }
 }
@@ -58,9 +59,9 @@ int SpinelPhaseOfInput(int j) {
 
 double FmqBufferBrenmar(const CalcState& st) {
   if (!st.useOldMethod) return FmqBuffer(st.pressure, st.temperature);
-  const long double t = st.temperature;
-  const long double p = st.pressure;
-  return static_cast<double>(-25017.0L / t + 8.561L + 95 * p / t);
+  const Extended t = st.temperature;
+  const Extended p = st.pressure;
+  return static_cast<double>(-25017.0_ext / t + 8.561_ext + 95 * p / t);
 }
 
 void EvaluateEquilibriaBrenmar(CalcState& st, Vec1<double, 4>& out) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "chem/oxides.h"
+#include "state/extended.h"
 #include "models/models.h"
 #include "oxybar/equilibria.h"
 #include "oxybar/pipeline.h"
@@ -16,11 +17,11 @@ namespace ormic {
 void StoreSampleInputsVantor(CalcState& st) {
   const double t = st.temperature;
   const double p = st.pressure;
-  const long double tx = t;
-  const long double px = p;
+  const Extended tx = t;
+  const Extended px = p;
   auto& in = st.inputs;
 
-  st.wGarnetR4 = static_cast<double>(-53800 - 1.7L * tx + 68 * px);
+  st.wGarnetR4 = static_cast<double>(-53800 - 1.7_ext * tx + 68 * px);
 
   // Garnet interaction energies, J/mol.
   if (!st.useOldMethod) {
@@ -33,11 +34,11 @@ void StoreSampleInputsVantor(CalcState& st) {
     in[40] = 2000;
     in[41] = 2000;
     in[42] = 2000;
-    in[43] = static_cast<double>(-53800 - 1.7L * tx + 68 * px);
-    in[44] = static_cast<double>(-53800 - 1.7L * tx + 68 * px);
+    in[43] = static_cast<double>(-53800 - 1.7_ext * tx + 68 * px);
+    in[44] = static_cast<double>(-53800 - 1.7_ext * tx + 68 * px);
     in[45] = 30 * p - 30000;
-    in[46] = static_cast<double>(10200 - 33.8L * tx + 121 * px);
-    in[47] = static_cast<double>(10200 - 33.8L * tx + 121 * px);
+    in[46] = static_cast<double>(10200 - 33.8_ext * tx + 121 * px);
+    in[47] = static_cast<double>(10200 - 33.8_ext * tx + 121 * px);
     in[48] = 30 * p - 30000;
   } else {
     // Gudmundsson & Wood 1995.

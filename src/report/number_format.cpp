@@ -1,57 +1,20 @@
 #include "report/number_format.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "state/number_text.h"
 
 namespace ormic {
 
 namespace {
 
-// Exact decimal expansion of a finite, non-negative value, split into its
-// significant digits and the position of the decimal point.
-template <class T>
-DecimalDigits ExactDigits(T a, int mantissaBits) {
+DecimalDigits FromExact(ExactDecimal x) {
   DecimalDigits out;
-  if (a == 0) return out;
-  int e = 0;
-  if constexpr (sizeof(T) == sizeof(double)) {
-    std::frexp(static_cast<double>(a), &e);
-  } else {
-    std::frexp(static_cast<long double>(a), &e);
-  }
-  // a = M * 2^(e - mantissaBits) with an integer M, so this many fractional
-  // decimal digits render it exactly.
-  const int decimals = e < mantissaBits ? mantissaBits - e : 0;
-  // Fixed notation with that many decimals, independent of the locale.
-  thread_local std::string buf;
-  const std::size_t size = static_cast<std::size_t>(decimals) + 5000 + 64;
-  if (buf.size() < size) buf.resize(size);
-  const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), a,
-                                    std::chars_format::fixed, decimals);
-  const int len = static_cast<int>(result.ptr - buf.data());
-  int intDigits = 0;
-  bool seenPoint = false;
-  bool leading = true;
-  int leadingZeros = 0;
-  std::string& d = out.digits;
-  for (int i = 0; i < len; ++i) {
-    const char c = buf[static_cast<std::size_t>(i)];
-    if (c == '.') {
-      seenPoint = true;
-      continue;
-    }
-    if (!seenPoint) ++intDigits;
-    if (leading && c == '0') {
-      ++leadingZeros;
-      continue;
-    }
-    leading = false;
-    d.push_back(c);
-  }
-  while (!d.empty() && d.back() == '0') d.pop_back();
-  out.pointPos = intDigits - leadingZeros;
+  out.digits = std::move(x.digits);
+  out.pointPos = x.pointPos;
   return out;
 }
 
@@ -141,11 +104,18 @@ void AppendPadded(std::string& out, const char* text, std::size_t len, int width
   out.append(text, len);
 }
 
+void AppendRounded(std::string& out, const DecimalDigits& x, bool negative, int width,
+                   int decimals) {
+  std::string text;
+  if (negative) text.push_back('-');
+  AppendUnits(text, RoundDigits(x, decimals), decimals);
+  AppendPadded(out, text.data(), text.size(), width);
+}
+
 constexpr double kPow10[] = {1.0, 10.0, 100.0, 1000.0};
 
-template <class T>
-void AppendFixedT(std::string& out, T value, int width, int decimals, int sigDigits,
-                  int mantissaBits) {
+void AppendFixedDouble(std::string& out, double value, int width, int decimals) {
+  using T = double;
   if (std::isnan(value)) {
     AppendPadded(out, "Nan", 3, width);
     return;
@@ -187,35 +157,45 @@ void AppendFixedT(std::string& out, T value, int width, int decimals, int sigDig
     }
   }
 
-  DecimalDigits x = ExactDigits<T>(a, mantissaBits);
-  RoundToSignificant(x, sigDigits);
-  std::string text;
-  if (negative) text.push_back('-');
-  AppendUnits(text, RoundDigits(x, decimals), decimals);
-  AppendPadded(out, text.data(), text.size(), width);
+  DecimalDigits x = FromExact(ExactDecimalOf(a));
+  RoundToSignificant(x, 17);
+  AppendRounded(out, x, negative, width, decimals);
 }
 
 }  // namespace
 
 DecimalDigits ExpandDigits(double value) {
-  DecimalDigits x = ExactDigits<double>(std::fabs(value), 53);
+  DecimalDigits x = FromExact(ExactDecimalOf(std::fabs(value)));
   RoundToSignificant(x, 17);
   return x;
 }
 
-DecimalDigits ExpandDigitsExtended(long double value) {
-  DecimalDigits x = ExactDigits<long double>(std::fabs(value), 64);
+DecimalDigits ExpandDigitsExtended(Extended value) {
+  const ExtendedParts p = Decompose(value);
+  DecimalDigits x = FromExact(ExactDecimalOf(p.mantissa, p.exponent2));
   RoundToSignificant(x, 21);
   return x;
 }
 
 void AppendFixed(std::string& out, double value, int width, int decimals) {
-  AppendFixedT<double>(out, value, width, decimals, 17, 53);
+  AppendFixedDouble(out, value, width, decimals);
 }
 
-void AppendFixedExtended(std::string& out, long double value, int width,
-                         int decimals) {
-  AppendFixedT<long double>(out, value, width, decimals, 21, 64);
+// Extended values take the digit-string way only: the report writes one per
+// sample.
+void AppendFixedExtended(std::string& out, Extended value, int width, int decimals) {
+  const ExtendedParts p = Decompose(value);
+  if (p.nan) {
+    AppendPadded(out, "Nan", 3, width);
+    return;
+  }
+  if (p.infinite) {
+    AppendPadded(out, p.negative ? "-Inf" : "+Inf", 4, width);
+    return;
+  }
+  DecimalDigits x = FromExact(ExactDecimalOf(p.mantissa, p.exponent2));
+  RoundToSignificant(x, 21);
+  AppendRounded(out, x, p.negative, width, decimals);
 }
 
 std::string FormatFixed(double value, int width, int decimals) {
@@ -224,7 +204,7 @@ std::string FormatFixed(double value, int width, int decimals) {
   return s;
 }
 
-std::string FormatFixedExtended(long double value, int width, int decimals) {
+std::string FormatFixedExtended(Extended value, int width, int decimals) {
   std::string s;
   AppendFixedExtended(s, value, width, decimals);
   return s;

@@ -15,15 +15,17 @@
 
 #include <string>
 
+#include "state/extended.h"
+
 namespace ormic {
 
 void AppendFixed(std::string& out, double value, int width, int decimals);
-void AppendFixedExtended(std::string& out, long double value, int width,
+void AppendFixedExtended(std::string& out, Extended value, int width,
                          int decimals);
 
 // Convenience for tests and messages.
 std::string FormatFixed(double value, int width, int decimals);
-std::string FormatFixedExtended(long double value, int width, int decimals);
+std::string FormatFixedExtended(Extended value, int width, int decimals);
 
 // The digit string of the 17-digit (or 21-digit) expansion: significant digits
 // without leading zeros, and the decimal exponent such that the value is
@@ -33,6 +35,6 @@ struct DecimalDigits {
   int pointPos = 0;
 };
 DecimalDigits ExpandDigits(double value);
-DecimalDigits ExpandDigitsExtended(long double value);
+DecimalDigits ExpandDigitsExtended(Extended value);
 
 }  // namespace ormic

@@ -1,4 +1,5 @@
 #include "report/report.h"
+#include "state/extended.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@ namespace ormic {
 
 namespace {
 
-constexpr long double kLn10 = 2.302585092994045684017991454684364208L;
+constexpr Extended kLn10 = kExtendedLn10;
 constexpr std::string_view kNewMethod =
     "Using method and data of Castrell, Quillan & Pennow 2016";
 
@@ -148,7 +149,7 @@ bool SpinelWithoutFe3(const CalcState& st) {
   return st.program == Program::Brenmar && !st.useOldMethod && st.inputs[kFe2O3] < 0.005;
 }
 
-long double FmqUncertainty(double rt) { return 1700.0L / (rt * kLn10); }
+Extended FmqUncertainty(double rt) { return 1700.0_ext / (rt * kLn10); }
 
 void WriteReportHead(const CalcState& st, ReportWriter& out) {
   if (st.program == Program::Vantor) {

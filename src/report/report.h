@@ -2,6 +2,8 @@
 // section of each program. The writers only read the calculation state.
 #pragma once
 
+#include "state/extended.h"
+
 #include "state/calc_state.h"
 #include "report/report_writer.h"
 
@@ -27,6 +29,6 @@ void WriteResults(const CalcState& st, ReportWriter& out);
 bool SpinelWithoutFe3(const CalcState& st);
 
 // Uncertainty of the FMQ buffer, 1700 / (R*T*ln 10), in extended precision.
-long double FmqUncertainty(double rt);
+Extended FmqUncertainty(double rt);
 
 }  // namespace ormic

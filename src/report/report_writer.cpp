@@ -35,7 +35,21 @@ void ReportWriter::CreateInMemory() {
   buf_.clear();
 }
 
+void ReportWriter::CreateStreaming(const std::string& path, Sink sink, void* context) {
+  Abandon();
+  path_ = path;
+  buf_.clear();
+  sink_ = sink;
+  sinkContext_ = context;
+  buf_.reserve(kFlushSize + 4096);
+}
+
 void ReportWriter::Flush() {
+  if (sink_ != nullptr) {
+    if (!buf_.empty()) sink_(sinkContext_, buf_.data(), buf_.size());
+    buf_.clear();
+    return;
+  }
   std::size_t done = 0;
   while (done < buf_.size()) {
     const ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
@@ -52,6 +66,11 @@ void ReportWriter::Flush() {
 }
 
 void ReportWriter::Close() {
+  if (sink_ != nullptr) {
+    Flush();
+    sink_ = nullptr;
+    return;
+  }
   if (fd_ < 0) return;
   try {
     Flush();
@@ -69,6 +88,11 @@ void ReportWriter::Close() {
 }
 
 void ReportWriter::Abandon() {
+  if (sink_ != nullptr) {
+    Flush();
+    sink_ = nullptr;
+    return;
+  }
   if (fd_ < 0) return;
   try {
     Flush();
@@ -83,7 +107,7 @@ void ReportWriter::Number(double value, int width, int decimals) {
   AppendFixed(buf_, value, width, decimals);
 }
 
-void ReportWriter::NumberExtended(long double value, int width, int decimals) {
+void ReportWriter::NumberExtended(Extended value, int width, int decimals) {
   AppendFixedExtended(buf_, value, width, decimals);
 }
 

@@ -2,6 +2,8 @@
 // buffered; every failure to create or write the file is a RunError.
 #pragma once
 
+#include "state/extended.h"
+
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,10 @@ class ReportWriter {
   void Create(const std::string& path);
   // Collects the report in memory (text()).
   void CreateInMemory();
+  // Hands the report to `sink` in pieces of about 64 KiB as it is written
+  // (the web page streams it); `path` is the name it goes by.
+  using Sink = void (*)(void* context, const char* data, std::size_t size);
+  void CreateStreaming(const std::string& path, Sink sink, void* context);
   // Writes what is buffered and closes the file; throws RunError
   // (WriteReport) when anything could not be written.
   void Close();
@@ -42,7 +48,7 @@ class ReportWriter {
     buf_.push_back(c);
   }
   void Number(double value, int width, int decimals);
-  void NumberExtended(long double value, int width, int decimals);
+  void NumberExtended(Extended value, int width, int decimals);
   void Rule(int n) { buf_.append(static_cast<std::size_t>(n), '-'); }
   void LineEnd() {
     buf_.push_back('\n');
@@ -52,7 +58,7 @@ class ReportWriter {
  private:
   void Blanks(int n) { buf_.append(static_cast<std::size_t>(n), ' '); }
   void MaybeFlush() {
-    if (fd_ >= 0 && buf_.size() >= kFlushSize) Flush();
+    if ((fd_ >= 0 || sink_ != nullptr) && buf_.size() >= kFlushSize) Flush();
   }
   void Flush();
 
@@ -60,6 +66,8 @@ class ReportWriter {
   std::string path_;
   std::string buf_;
   int fd_ = -1;
+  Sink sink_ = nullptr;
+  void* sinkContext_ = nullptr;
 };
 
 }  // namespace ormic

@@ -1,17 +1,14 @@
 #include "report/results_csv.h"
 
-#include <charconv>
-
 #include "report/sample_results.h"
+#include "state/number_text.h"
 
 namespace ormic {
 
 namespace {
 
 void AppendNumber(std::string& row, double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  row.append(buf, r.ptr);
+  AppendShortest(row, v);
 }
 
 void AppendField(std::string& row, std::string_view text) {

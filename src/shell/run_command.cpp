@@ -46,11 +46,16 @@ std::string RunSampleFile(const ProgramInfo& program, CalcState& st,
   }
   ReportWriter out;
   out.Create(reportPath);
-  if (observer != nullptr) observer->OnRunStart(reportPath);
+  RunOpenFiles(program, st, in, out, observer);
+  return reportPath;
+}
+
+void RunOpenFiles(const ProgramInfo& program, CalcState& st, SampleReader& in,
+                  ReportWriter& out, SampleObserver* observer) {
+  if (observer != nullptr) observer->OnRunStart(out.path());
   if (program.id == Program::Brenmar) out.LineEnd();
   program.runPipeline(st, in, out, observer);
   if (observer != nullptr) observer->OnRunEnd();
-  return reportPath;
 }
 
 }  // namespace ormic

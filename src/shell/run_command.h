@@ -37,4 +37,9 @@ std::string RunSampleFile(const ProgramInfo& program, CalcState& st,
                           const std::string& inputPath,
                           SampleObserver* observer = nullptr);
 
+// The run itself on an open sample file and a created report (the web page
+// streams the report instead of writing a file).
+void RunOpenFiles(const ProgramInfo& program, CalcState& st, SampleReader& in,
+                  ReportWriter& out, SampleObserver* observer = nullptr);
+
 }  // namespace ormic

@@ -1,8 +1,9 @@
 #include "tables/analysis_rows.h"
 
-#include <charconv>
 #include <cmath>
 #include <string_view>
+
+#include "state/number_text.h"
 
 namespace ormic {
 
@@ -23,9 +24,7 @@ bool HasLineBreak(std::string_view text) {
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 void AppendNumber(std::string& out, double value) {
-  char buf[32];
-  const auto result = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, result.ptr);
+  AppendShortest(out, value);
 }
 
 void CheckFinite(double value, std::size_t row, RowField field, int oxide,

@@ -22,7 +22,7 @@ using testing_support::MatchesPrinted;
 using testing_support::SpinelSample;
 using testing_support::StateAt;
 
-constexpr long double kLn10L = 2.302585092994045684L;
+constexpr Extended kLn10L = 2.302585092994045684_ext;
 
 void Evaluate(CalcState& st, Vec1<double, 4>& out) {
   if (st.program == Program::Vantor) {
@@ -164,11 +164,11 @@ TEST_P(ActivityTermTest, SharesOfAllPhasesEnterTheTerm) {
   }
   Vec1<double, 4> out;
   Evaluate(*st, out);
-  const long double t = st->temperature;
+  const Extended t = st->temperature;
   for (int k = 1; k <= st->EquilibriumCount(); ++k) {
     const int n = (c.program == Program::Vantor && k == 3) ? 3 : 1;
     const double sigma = opx[k] + ol[k] + third[k];
-    const double shift = static_cast<double>(-sigma / (n * 8.3143L * t * kLn10L));
+    const double shift = static_cast<double>(-sigma / (n * 8.3143_ext * t * kLn10L));
     EXPECT_NEAR(out[k] - base[k], shift, 1e-12) << "equilibrium " << k;
   }
 }

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ExtendedCase {
   const char* label;
-  long double value;
+  Extended value;
   int width;
   int decimals;
   std::string text;
@@ -121,21 +121,21 @@ TEST_P(FormatFixedExtendedTest, WritesTheValue) {
 INSTANTIATE_TEST_SUITE_P(
     Rounding, FormatFixedExtendedTest,
     ::testing::Values(
-        ExtendedCase{"TwoPointSixSevenFive", 2.675L, 0, 2, "2.68"},
-        ExtendedCase{"FourThenNinesThenEightAndMore", 1377.484999L, 0, 2, "1377.48"},
+        ExtendedCase{"TwoPointSixSevenFive", 2.675_ext, 0, 2, "2.68"},
+        ExtendedCase{"FourThenNinesThenEightAndMore", 1377.484999_ext, 0, 2, "1377.48"},
         // The double 2.675 is 2.67499999999999982236...: its 21 digits end in
         // ...82236, so the 4 is not followed by nines to the end (the double
         // itself, expanded to 17 digits, gives 2.68).
-        ExtendedCase{"DoubleValueHasMoreDigitsInExtended", static_cast<long double>(2.675), 0,
+        ExtendedCase{"DoubleValueHasMoreDigitsInExtended", Extended(2.675), 0,
                      2, "2.67"},
-        ExtendedCase{"FourThenNinesThenEight", 0.0049999L, 0, 2, "0.00"},
-        ExtendedCase{"FourThenTwoNinesOnly", 1.23499L, 0, 2, "1.23"},
-        ExtendedCase{"TieAwayFromZero", 12.25L, 0, 1, "12.3"},
-        ExtendedCase{"FmqUncertaintyField", 0.0697552L, 10, 2, "      0.07"},
-        ExtendedCase{"NegativeZero", -0.0L, 6, 2, " -0.00"},
-        ExtendedCase{"NotANumber", std::numeric_limits<long double>::quiet_NaN(), 10, 2,
+        ExtendedCase{"FourThenNinesThenEight", 0.0049999_ext, 0, 2, "0.00"},
+        ExtendedCase{"FourThenTwoNinesOnly", 1.23499_ext, 0, 2, "1.23"},
+        ExtendedCase{"TieAwayFromZero", 12.25_ext, 0, 1, "12.3"},
+        ExtendedCase{"FmqUncertaintyField", 0.0697552_ext, 10, 2, "      0.07"},
+        ExtendedCase{"NegativeZero", -Extended(0.0), 6, 2, " -0.00"},
+        ExtendedCase{"NotANumber", Extended(std::numeric_limits<double>::quiet_NaN()), 10, 2,
                      "       Nan"},
-        ExtendedCase{"MinusInfinity", -std::numeric_limits<long double>::infinity(), 0, 2,
+        ExtendedCase{"MinusInfinity", Extended(-std::numeric_limits<double>::infinity()), 0, 2,
                      "-Inf"}),
     [](const auto& info) { return info.param.label; });
 
@@ -171,10 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.label; });
 
 TEST(ExpandDigitsExtendedTest, TwentyOneDigitExpansion) {
-  const DecimalDigits a = ExpandDigitsExtended(1377.484999L);
+  const DecimalDigits a = ExpandDigitsExtended(1377.484999_ext);
   EXPECT_EQ(a.digits, "137748499899999999996");
   EXPECT_EQ(a.pointPos, 4);
-  const DecimalDigits b = ExpandDigitsExtended(0.1L);
+  const DecimalDigits b = ExpandDigitsExtended(0.1_ext);
   EXPECT_EQ(b.digits, "100000000000000000001");
   EXPECT_EQ(b.pointPos, 0);
 }
@@ -223,7 +223,7 @@ TEST_F(CommaLocaleTest, FormattingIgnoresTheLocale) {
   EXPECT_EQ(FormatFixed(2.675, 7, 2), "   2.68");
   EXPECT_EQ(FormatFixed(1377.484999, 0, 2), "1377.48");
   EXPECT_EQ(FormatFixed(1e22, 0, 2), "10000000000000000000000.00");
-  EXPECT_EQ(FormatFixedExtended(2.675L, 0, 2), "2.68");
+  EXPECT_EQ(FormatFixedExtended(2.675_ext, 0, 2), "2.68");
   const DecimalDigits d = ExpandDigits(2.675);
   EXPECT_EQ(d.digits, "26749999999999998");
   EXPECT_EQ(d.pointPos, 1);

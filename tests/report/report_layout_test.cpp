@@ -381,8 +381,11 @@ INSTANTIATE_TEST_SUITE_P(
 // is off by about 3e-18.
 TEST(ResultsSectionTest, FmqUncertaintyIsEvaluatedInExtendedPrecision) {
   const double rt = 8.3143 * 1273;
-  const long double want = 0.0697556095642190457274L;
-  EXPECT_LT(std::fabs(FmqUncertainty(rt) - want), 1e-19L);
+  // 0.0697556095642190457274 as 697556095642190457274 / 10^22, split so that
+  // both parts are exact.
+  const Extended want = ExtendedQuotient(6975560956421904572, 100000000000000000) / 1000;
+  const Extended diff = FmqUncertainty(rt) - want;
+  EXPECT_LT(static_cast<double>(diff < 0 ? -diff : diff), 1e-19);
 }
 
 // A singular covariance of the log fO2 values prints "Nan" for the mean, its

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Runs two builds of the programs over the same sample files and compares
+# their reports and results tables byte for byte: generated files (clean and
+# tricky) of COUNT samples per program, under both methods, the bundled
+# examples and the fuzz corpus. Prints one line per comparison and the number
+# of files that differ; exit status 1 when any differs.
+# Usage: bench/compare_builds.sh BIN_DIR_A BIN_DIR_B COUNT [WORK_DIR]
+# (make_samples from BIN_DIR_A, or from $MAKE_SAMPLES), e.g. the desktop build against a
+# build configured with -DORMIC_SOFT_EXTENDED=ON.
+set -euo pipefail
+a=$(cd "$1" && pwd)
+b=$(cd "$2" && pwd)
+count=$3
+src=$(cd "$(dirname "$0")/.." && pwd)
+work=${4:-$(mktemp -d)}
+mkdir -p "$work/a" "$work/b"
+
+differ=0
+compared=0
+compare_run() {  # PROGRAM FILE [--old-method]
+  local program=$1 file=$2 method=${3:-}
+  local name
+  name=$(basename "$file")
+  for side in a b; do
+    cp "$file" "$work/$side/$name"
+    local bin=$a
+    [ "$side" = b ] && bin=$b
+    # Runs may fail on purpose (input errors): the partial reports count too.
+    "$bin/$program" --batch $method --csv "$work/$side/$name" >/dev/null 2>"$work/$side/stderr" || true
+  done
+  local report=${name%%.*}
+  report="${name:0:${#report}}"
+  for out in "$work/a/"*_o.txt "$work/a/"*_o.csv; do
+    [ -e "$out" ] || continue
+    local other="$work/b/$(basename "$out")"
+    compared=$((compared + 1))
+    if cmp -s "$out" "$other"; then
+      echo "same    $program ${method:-new} $(basename "$out") ($(wc -c < "$out") bytes)"
+    else
+      differ=$((differ + 1))
+      echo "DIFFER  $program ${method:-new} $(basename "$out")"
+      cmp "$out" "$other" | head -1 || true
+    fi
+  done
+  cmp -s "$work/a/stderr" "$work/b/stderr" || { differ=$((differ + 1)); echo "DIFFER  $program stderr"; }
+  rm -f "$work/a/"* "$work/b/"*
+}
+
+make_samples=${MAKE_SAMPLES:-$a/make_samples}
+gen=$work/generated
+mkdir -p "$gen"
+"$make_samples" garnet "$count" > "$gen/garnet_clean.txt"
+"$make_samples" garnet "$count" tricky > "$gen/garnet_tricky.txt"
+"$make_samples" spinel "$count" > "$gen/spinel_clean.txt"
+"$make_samples" spinel "$count" tricky > "$gen/spinel_tricky.txt"
+
+for method in "" --old-method; do
+  for f in "$gen"/garnet_*.txt "$src/examples/garnet_peridotite.txt"; do compare_run vantor "$f" $method; done
+  for f in "$gen"/spinel_*.txt "$src/examples/spinel_peridotite.txt"; do compare_run brenmar "$f" $method; done
+  for f in "$src"/tests/fuzz/corpus/*.txt; do
+    compare_run vantor "$f" $method
+    compare_run brenmar "$f" $method
+  done
+done
+echo "$compared files compared, $differ differ"
+[ "$differ" -eq 0 ]

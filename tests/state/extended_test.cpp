@@ -1,0 +1,288 @@
+// The software x87 extended type against the hardware one (where long double
+// is the x87 format): the four operations, conversions, comparisons, the
+// literals of the calculation and the logarithm, over edge and random
+// operands, bit for bit. Elsewhere the tests that need the hardware skip.
+#include "state/extended.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace ormic {
+namespace {
+
+constexpr bool kHardwareX87 =
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+    true;
+#else
+    false;
+#endif
+
+// Bits of an x87 value: sign, biased exponent, significand.
+struct X87Bits {
+  bool neg;
+  int biased;
+  std::uint64_t mant;
+  bool operator==(const X87Bits&) const = default;
+};
+
+X87Bits BitsOfSoft(SoftExtended x) {
+  switch (x.kind()) {
+    case SoftExtended::Kind::Zero:
+      return {x.negative(), 0, 0};
+    case SoftExtended::Kind::Inf:
+      return {x.negative(), 0x7FFF, std::uint64_t{1} << 63};
+    case SoftExtended::Kind::NaN:
+      return {x.negative(), 0x7FFF, x.mantissa()};
+    case SoftExtended::Kind::Finite:
+      break;
+  }
+  if ((x.mantissa() >> 63) == 0) return {x.negative(), 0, x.mantissa()};  // subnormal
+  return {x.negative(), x.exponent() + 16383, x.mantissa()};
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+X87Bits BitsOfNative(long double x) {
+  unsigned char b[sizeof(long double)] = {};
+  std::memcpy(b, &x, 10);
+  std::uint64_t mant = 0;
+  std::memcpy(&mant, b, 8);
+  std::uint16_t se = 0;
+  std::memcpy(&se, b + 8, 2);
+  return {(se >> 15) != 0, se & 0x7FFF, mant};
+}
+
+long double NativeOf(SoftExtended x) {
+  const X87Bits bits = BitsOfSoft(x);
+  unsigned char b[sizeof(long double)] = {};
+  std::memcpy(b, &bits.mant, 8);
+  const std::uint16_t se = static_cast<std::uint16_t>((bits.neg ? 0x8000 : 0) | bits.biased);
+  std::memcpy(b + 8, &se, 2);
+  long double r;
+  std::memcpy(&r, b, sizeof r);
+  return r;
+}
+#endif
+
+// Operands: edges, values from doubles, and random significands over the
+// whole exponent range, near overflow and in the subnormal range.
+std::vector<SoftExtended> Operands(int randomCount) {
+  std::vector<SoftExtended> v = {
+      SoftExtended(0.0), SoftExtended(-0.0), SoftExtended(1.0), SoftExtended(-1.0),
+      SoftExtended(2.0), SoftExtended(3.0), SoftExtended(0.1), SoftExtended(1273.0),
+      SoftExtended(std::numeric_limits<double>::infinity()),
+      SoftExtended(-std::numeric_limits<double>::infinity()),
+      SoftExtended(std::numeric_limits<double>::quiet_NaN()),
+      SoftExtended(std::numeric_limits<double>::denorm_min()),
+      SoftExtended(std::numeric_limits<double>::max()),
+      SoftExtended::FromParts(false, SoftExtended::kMaxExp, ~std::uint64_t{0}),
+      SoftExtended::FromParts(false, SoftExtended::kMinExp, std::uint64_t{1} << 63),
+      SoftExtended::FromParts(true, SoftExtended::kMinExp, 1),
+      SoftExtended::FromParts(false, SoftExtended::kMinExp, (std::uint64_t{1} << 63) - 1),
+      SoftExtended::FromParts(false, 0, ~std::uint64_t{0}),
+      SoftExtended::FromParts(false, 0, (std::uint64_t{1} << 63) | 1),
+  };
+  std::mt19937_64 rng(12345);
+  for (int i = 0; i < randomCount; ++i) {
+    const std::uint64_t r = rng();
+    const bool neg = (r & 1) != 0;
+    switch (i % 5) {
+      case 0: {  // a double
+        double d;
+        std::uint64_t bits = rng();
+        std::memcpy(&d, &bits, sizeof d);
+        v.push_back(SoftExtended(d));
+        break;
+      }
+      case 1:  // a double of ordinary size
+        v.push_back(SoftExtended((neg ? -1 : 1) * std::ldexp(static_cast<double>(rng() >> 11), -40 + static_cast<int>(r % 64))));
+        break;
+      case 2:  // any exponent
+        v.push_back(SoftExtended::FromParts(neg, static_cast<int>(rng() % 32766) - 16382, rng() | (std::uint64_t{1} << 63)));
+        break;
+      case 3:  // near 1, with few or many bits
+        v.push_back(SoftExtended::FromParts(neg, static_cast<int>(r % 7) - 3, (rng() | (std::uint64_t{1} << 63)) & ~((std::uint64_t{1} << (r % 40)) - 1)));
+        break;
+      default:  // near the ends of the range
+        v.push_back(SoftExtended::FromParts(neg, (r & 2) ? SoftExtended::kMaxExp - static_cast<int>(r % 70) : SoftExtended::kMinExp + static_cast<int>(r % 70), rng() | (std::uint64_t{1} << 63)));
+        break;
+    }
+  }
+  return v;
+}
+
+class SoftExtendedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!kHardwareX87) GTEST_SKIP() << "long double is not the x87 format here";
+  }
+};
+
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+TEST_F(SoftExtendedTest, ArithmeticMatchesTheHardwareBitForBit) {
+  const std::vector<SoftExtended> ops = Operands(1500);
+  long failures = 0;
+  long checked = 0;
+  for (const SoftExtended& a : ops) {
+    const long double na = NativeOf(a);
+    ASSERT_EQ(BitsOfNative(na), BitsOfSoft(a));
+    for (const SoftExtended& b : ops) {
+      const long double nb = NativeOf(b);
+      struct {
+        const char* op;
+        SoftExtended soft;
+        long double native;
+      } results[] = {{"+", a + b, na + nb}, {"-", a - b, na - nb}, {"*", a * b, na * nb}, {"/", a / b, na / nb}};
+      for (const auto& r : results) {
+        ++checked;
+        if (!(BitsOfSoft(r.soft) == BitsOfNative(r.native))) {
+          if (++failures <= 5) {
+            ADD_FAILURE() << std::hexfloat << static_cast<double>(na) << " " << r.op << " "
+                          << static_cast<double>(nb);
+          }
+        }
+      }
+      EXPECT_EQ(a < b, na < nb);
+      EXPECT_EQ(a == b, na == nb);
+      EXPECT_EQ(a <= b, na <= nb);
+      EXPECT_EQ(a > b, na > nb);
+    }
+  }
+  EXPECT_EQ(failures, 0) << "of " << checked;
+}
+
+TEST_F(SoftExtendedTest, ConversionToDoubleMatchesTheHardware) {
+  for (const SoftExtended& a : Operands(200000)) {
+    const double soft = static_cast<double>(a);
+    const double native = static_cast<double>(NativeOf(a));
+    if (std::isnan(native)) {
+      EXPECT_TRUE(std::isnan(soft));
+      continue;
+    }
+    EXPECT_EQ(std::memcmp(&soft, &native, sizeof soft), 0)
+        << std::hexfloat << native << " " << soft;
+  }
+}
+
+// The literals of the calculation: the quotient of exact integers equals the
+// compiler's rounding of the literal.
+struct Literal {
+  const char* text;
+  long double native;
+};
+#define LIT(x) Literal{#x, x##L}
+
+TEST_F(SoftExtendedTest, LiteralsAreTheCompilersValues) {
+  const Literal literals[] = {
+      LIT(163.36), LIT(0.0075577), LIT(2.3764), LIT(0.020898), LIT(164.59), LIT(0.0076931),
+      LIT(2.038), LIT(0.11299), LIT(462.79), LIT(0.0252302), LIT(5.1024), LIT(0.42632),
+      LIT(141.02), LIT(0.0081706), LIT(1.2421), LIT(0.35412), LIT(187.4), LIT(8.3143),
+      LIT(8.3144), LIT(1584.427), LIT(203.3164), LIT(0.09271), LIT(172.28), LIT(0.0030957),
+      LIT(1.5013), LIT(0.30644), LIT(169.8), LIT(0.0041382), LIT(1.649), LIT(0.083798),
+      LIT(143.15), LIT(0.013081), LIT(1.2801), LIT(0.10818), LIT(25017.0), LIT(8.561),
+      LIT(220.0), LIT(0.35), LIT(36.9), LIT(1.7), LIT(33.8), LIT(1.111341), LIT(1.4142),
+      LIT(0.3), LIT(0.7), LIT(0.4), LIT(0.001), LIT(1700.0), LIT(2.302585092994045684)};
+  for (const Literal& l : literals) {
+    std::uint64_t num = 0;
+    std::uint64_t den = 1;
+    bool fraction = false;
+    for (const char* c = l.text; *c != '\0'; ++c) {
+      if (*c == '.') {
+        fraction = true;
+        continue;
+      }
+      num = num * 10 + static_cast<std::uint64_t>(*c - '0');
+      if (fraction) den *= 10;
+    }
+    const SoftExtended soft = SoftExtended::FromUint64(num) / SoftExtended::FromUint64(den);
+    EXPECT_EQ(BitsOfSoft(soft), BitsOfNative(l.native)) << l.text;
+  }
+  // The literal operator gives the same values.
+  EXPECT_EQ(163.36_ext, 163.36L);
+  EXPECT_EQ(0.0075577_ext, 0.0075577L);
+  EXPECT_EQ(1.111341_ext, 1.111341L);
+  EXPECT_EQ(BitsOfSoft(SoftExtended::Scaled(0x935D8DDDAAA8AC17, -62)),
+            BitsOfNative(2.302585092994045684017991454684364208L));
+}
+
+// The x87 fyl2x instruction is not correctly rounded (about 3 % of its
+// results differ in the last bit from ln2_64 * log2 x on an AMD EPYC;
+// bench/extended_log_check measures it), so the logarithm is the software one
+// everywhere: here it must agree with the hardware to within one unit in the
+// last place, decide every rounding, and be what ExtendedLog gives.
+TEST_F(SoftExtendedTest, LogIsWithinOneUlpOfGlibc) {
+  long farOff = 0;
+  long ambiguous = 0;
+  long n = 0;
+  auto check = [&](double t) {
+    bool amb = false;
+    const SoftExtended soft = SoftExtendedLog(SoftExtended(t), &amb);
+    const long double native = std::log(static_cast<long double>(t));
+    ++n;
+    if (amb) ++ambiguous;
+    const long double s = NativeOf(soft);
+    if (s != native && std::nextafter(s, native) != native) {
+      if (++farOff <= 5) ADD_FAILURE() << std::hexfloat << t;
+    }
+    // The native path of ExtendedLog is the software log.
+    EXPECT_EQ(BitsOfNative(ExtendedLog(static_cast<long double>(t))), BitsOfSoft(soft));
+  };
+  for (long k = 27300; k <= 300000; k += 37) check(static_cast<double>(k) / 100);
+  std::mt19937_64 rng(99);
+  for (int i = 0; i < 100000; ++i) {
+    std::uint64_t bits = rng() >> 1;  // positive
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    if (std::isfinite(d)) check(d);
+  }
+  EXPECT_EQ(farOff, 0) << "of " << n;
+  EXPECT_EQ(ambiguous, 0);
+}
+#endif
+
+// Independent of the hardware: exact results that the format fixes.
+TEST(SoftExtendedExact, KnownResults) {
+  EXPECT_EQ(static_cast<double>(SoftExtended(1.0) / SoftExtended(3.0)), 1.0 / 3.0);
+  // 1/3 in 64 bits: 0xAAAA...AAAB * 2^-65.
+  const SoftExtended third = SoftExtended(1.0) / SoftExtended(3.0);
+  EXPECT_EQ(third.mantissa(), 0xAAAAAAAAAAAAAAABu);
+  EXPECT_EQ(third.exponent(), -2);
+  // 1 + 2^-64 is a tie between 1 and 1 + 2^-63: to even, 1.
+  const SoftExtended tiny = SoftExtended::Scaled(1, -64);
+  EXPECT_EQ((SoftExtended(1.0) + tiny).mantissa(), std::uint64_t{1} << 63);
+  EXPECT_EQ((SoftExtended(1.0) + tiny + tiny).mantissa(), std::uint64_t{1} << 63);
+  EXPECT_EQ((SoftExtended(1.0) + (tiny + tiny)).mantissa(), (std::uint64_t{1} << 63) | 1);
+  EXPECT_TRUE((SoftExtended(0.0) / SoftExtended(0.0)).isnan());
+  EXPECT_TRUE((SoftExtended(1.0) / SoftExtended(0.0)).isinf());
+  EXPECT_TRUE(std::signbit(static_cast<double>(SoftExtended(-0.0) * SoftExtended(5.0))));
+  EXPECT_FALSE(std::signbit(static_cast<double>(SoftExtended(2.0) - SoftExtended(2.0))));
+  // Past the largest value: infinity.
+  const SoftExtended big = SoftExtended::FromParts(false, SoftExtended::kMaxExp, ~std::uint64_t{0});
+  EXPECT_TRUE((big * SoftExtended(2.0)).isinf());
+  // log: exact zero at 1, -inf at 0, NaN below, and e's neighbourhood.
+  EXPECT_EQ(SoftExtendedLog(SoftExtended(1.0)).kind(), SoftExtended::Kind::Zero);
+  EXPECT_TRUE(SoftExtendedLog(SoftExtended(0.0)).isinf());
+  EXPECT_TRUE(SoftExtendedLog(SoftExtended(-1.0)).isnan());
+  EXPECT_EQ(static_cast<double>(SoftExtendedLog(SoftExtended(1273.0))), std::log(1273.0));
+  EXPECT_EQ(static_cast<double>(SoftExtendedLog(SoftExtended(0.5))), std::log(0.5));
+}
+
+// Digits of extended values through Decompose, as the report prints them.
+TEST(ExtendedParts, DecomposeGivesTheExactValue) {
+  const ExtendedParts p = Decompose(ExtendedQuotient(1, 3));
+  EXPECT_EQ(p.mantissa, 0xAAAAAAAAAAAAAAABu);
+  EXPECT_EQ(p.exponent2, -65);
+  EXPECT_FALSE(p.negative);
+  const ExtendedParts n = Decompose(-ExtendedScaled(3, 10));
+  EXPECT_TRUE(n.negative);
+  EXPECT_EQ(static_cast<double>(n.mantissa) * std::ldexp(1.0, n.exponent2), 3072.0);
+}
+
+}  // namespace
+}  // namespace ormic

@@ -28,8 +28,6 @@ compare_run() {  # PROGRAM FILE [--old-method]
     # Runs may fail on purpose (input errors): the partial reports count too.
     "$bin/$program" --batch $method --csv "$work/$side/$name" >/dev/null 2>"$work/$side/stderr" || true
   done
-  local report=${name%%.*}
-  report="${name:0:${#report}}"
   for out in "$work/a/"*_o.txt "$work/a/"*_o.csv; do
     [ -e "$out" ] || continue
     local other="$work/b/$(basename "$out")"
@@ -42,7 +40,10 @@ compare_run() {  # PROGRAM FILE [--old-method]
       cmp "$out" "$other" | head -1 || true
     fi
   done
-  cmp -s "$work/a/stderr" "$work/b/stderr" || { differ=$((differ + 1)); echo "DIFFER  $program stderr"; }
+  # Messages name the file with its folder, which differs between the sides.
+  sed "s|$work/a/||g" "$work/a/stderr" > "$work/a/stderr.rel"
+  sed "s|$work/b/||g" "$work/b/stderr" > "$work/b/stderr.rel"
+  cmp -s "$work/a/stderr.rel" "$work/b/stderr.rel" || { differ=$((differ + 1)); echo "DIFFER  $program stderr"; }
   rm -f "$work/a/"* "$work/b/"*
 }
 

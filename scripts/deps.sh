@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkgconf
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev libfast-float-dev
+  emscripten chromium
   qt6-base-dev qt6-charts-dev qt6-svg-dev fonts-freefont-ttf
   locales time bc dpkg-dev
   "$@"

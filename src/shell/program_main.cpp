@@ -23,7 +23,7 @@ void PrintUsage(const ProgramInfo& program, std::FILE* to) {
   const char* name = program.name.data();
   std::fprintf(to,
                "Usage: %s                      open the window\n"
-               "       %s --batch [--old-method] [--csv] [--plot PLOT] [--quiet] FILE...\n"
+               "       %s --batch [--old-method] [--csv] [--plot PLOT] FILE...\n"
                "\n"
                "Computes log fO2 for every sample of each FILE and writes its report\n"
                "beside it (xeno.txt -> xeno_o.txt), as the window's Run command does.\n"

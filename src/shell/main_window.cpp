@@ -552,7 +552,7 @@ void TForm1::UpdateProgress() {
   if (progress_ == nullptr) {
     progress_ = new QProgressDialog(this);
     progress_->setObjectName(QStringLiteral("RunProgress"));
-    progress_->setWindowTitle(windowTitle());
+    progress_->setWindowTitle(QStringLiteral("Run - ") + QFileInfo(inputFileName_).fileName());
     progress_->setWindowModality(Qt::WindowModal);
     progress_->setAutoClose(false);
     progress_->setAutoReset(false);

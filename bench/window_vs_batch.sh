@@ -29,15 +29,17 @@ sleep 1
 
 now() { date +%s.%N; }
 # Waits until a window of that exact name is (or, with "gone", is no longer)
-# mapped; prints its id.
+# mapped; prints its id. Polls every $poll seconds: each poll starts a
+# process, so the long waits poll slowly to leave the run its processor.
+poll=0.02
 wait_window() {
   local name=$1 mode=${2:-shown}
-  for _ in $(seq 1 60000); do
+  for _ in $(seq 1 100000); do
     local id
     id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -1 || true)
     if [ "$mode" = shown ] && [ -n "$id" ]; then echo "$id"; return 0; fi
     if [ "$mode" = gone ] && [ -z "$id" ]; then return 0; fi
-    sleep 0.02
+    sleep "$poll"
   done
   echo "timed out waiting for '$name' ($mode)" >&2
   return 1
@@ -80,8 +82,10 @@ for n in "${sizes[@]}"; do
 
   # Window: the whole run, then the plot.
   start_run "$file"
+  poll=0.1
   wait_window "Ormic 2 - g${n}_o.txt" >/dev/null
   ended=$(now)
+  poll=0.02
   window_kb=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
   window_s=$(echo "$ended - $started" | bc -l)
   plot_started=$(now)

@@ -1,5 +1,6 @@
 // The failures that end a run: a file that cannot be opened, created, read or
-// written, and sample-file input that cannot be read as a number.
+// written, sample-file input that cannot be read as a number, and a run the
+// user cancelled.
 #pragma once
 
 #include <stdexcept>
@@ -17,6 +18,7 @@ class RunError : public std::runtime_error {
     InvalidNumber,     // a token that is not a number
     NumberOutOfRange,  // a number beyond the largest double
     MissingEndMarker,  // the file ended before the "*" line
+    Cancelled,         // the user stopped the run between two samples
   };
 
   RunError(Kind kind, std::string path, int line, std::string cause);

@@ -9,6 +9,7 @@
 
 #include "input/run_error.h"
 #include "report/results_csv.h"
+#include "shell/batch_progress.h"
 
 #ifndef ORMIC_VERSION
 #define ORMIC_VERSION "0"
@@ -35,6 +36,8 @@ void PrintUsage(const ProgramInfo& program, std::FILE* to) {
                "                 into PLOT, a .png or .svg file; with several FILEs the\n"
                "                 report's name goes into each plot's name\n"
                "                 (--plot chart.png: chart_xeno_o.png)\n"
+               "  --quiet        show no progress line (it is shown only on a terminal,\n"
+               "                 for runs that last more than a second)\n"
                "  --help         show this text\n"
                "  --version      show the version\n"
                "\n"
@@ -65,6 +68,11 @@ class ObserverList final : public SampleObserver {
   }
   void OnSampleResults(const CalcState& st) override {
     for (SampleObserver* o : observers_) o->OnSampleResults(st);
+  }
+  bool OnSampleDone(const RunProgress& progress) override {
+    bool goOn = true;
+    for (SampleObserver* o : observers_) goOn = o->OnSampleDone(progress) && goOn;
+    return goOn;
   }
   void OnRunEnd() override {
     for (SampleObserver* o : observers_) o->OnRunEnd();
@@ -111,7 +119,10 @@ int RunBatch(const ProgramInfo& program, const BatchOptions& options,
     try {
       CsvResults csv(program.id);
       PlotCollector plotData(program.id, st.useOldMethod);
+      // Erased before any message about this run is printed.
+      BatchProgress progress(program.name, err, !options.quiet && IsTerminal(err));
       ObserverList observers;
+      observers.Add(&progress);
       if (options.csv) observers.Add(&csv);
       if (plot) observers.Add(&plotData);
       const std::string report = RunSampleFile(program, st, file, observers.Get());
@@ -158,6 +169,8 @@ int ProgramMain(const ProgramInfo& program, int argc, char** argv) {
       batch = true;
     } else if (arg == "--old-method") {
       options.oldMethod = true;
+    } else if (arg == "--quiet") {
+      options.quiet = true;
     } else if (arg == "--csv") {
       options.csv = true;
     } else if (arg == "--plot" || arg.rfind("--plot=", 0) == 0) {

@@ -34,6 +34,7 @@ class PlotRenderer {
 struct BatchOptions {
   bool oldMethod = false;
   bool csv = false;  // a results table beside each report
+  bool quiet = false;  // no progress line, even on a terminal
   // The chart of each run goes to PlotFilePath(plotPath, ...), drawn by
   // `plotter` (which must be set when plotPath is).
   std::string plotPath;

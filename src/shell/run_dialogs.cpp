@@ -39,4 +39,12 @@ void QtRunDialogs::ShowError(const QString& text) {
   box.exec();
 }
 
+bool QtRunDialogs::ConfirmCancelRun() {
+  QMessageBox box(QMessageBox::Question, errorTitle_,
+                  QStringLiteral("A run is going on. Cancel it and close the window?"),
+                  QMessageBox::Yes | QMessageBox::No, parent_);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace ormic

@@ -23,6 +23,10 @@ class RunDialogs {
 
   // Shows the error dialog of a failed run and returns when it is closed.
   virtual void ShowError(const QString& text) = 0;
+
+  // Asks, when the window is closed during a run, whether to cancel the run
+  // (and then close); false keeps the run and the window.
+  virtual bool ConfirmCancelRun() = 0;
 };
 
 // The real dialogs: OpenDialog1 and a standard critical message box, both
@@ -33,6 +37,7 @@ class QtRunDialogs final : public RunDialogs {
 
   std::optional<QString> ChooseSampleFile(const QString& initialDir) override;
   void ShowError(const QString& text) override;
+  bool ConfirmCancelRun() override;
 
  private:
   QWidget* parent_;

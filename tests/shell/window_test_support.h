@@ -37,10 +37,17 @@ class FakeRunDialogs final : public RunDialogs {
 
   std::optional<QString> ChooseSampleFile(const QString& initialDir) override;
   void ShowError(const QString& text) override { errors.push_back(text); }
+  // Closing during a run: answers `cancelRunAnswer` and counts the question.
+  bool ConfirmCancelRun() override {
+    ++cancelRunQuestions;
+    return cancelRunAnswer;
+  }
 
   QStringList initialDirs;  // one per time the dialog was shown
   QStringList errors;
   int unscriptedAsks = 0;   // dialogs shown with no answer queued
+  bool cancelRunAnswer = true;
+  int cancelRunQuestions = 0;
 
  private:
   struct Answer {

@@ -15,6 +15,8 @@ import sys
 import tempfile
 import time
 
+import pandas  # noqa: F401  (imported before the timing)
+
 import ormic
 
 

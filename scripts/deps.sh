@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-charts-dev qt6-svg-dev fonts-freefont-ttf
   locales time bc dpkg-dev
+  python3-dev pybind11-dev python3-pybind11 python3-pandas python3-pytest python3-matplotlib
   "$@"
 )
 

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-charts-dev qt6-svg-dev fonts-freefont-ttf
   locales time bc dpkg-dev
   xvfb xauth xdotool
+  python3-dev pybind11-dev python3-pybind11 python3-pandas python3-pytest python3-matplotlib
   "$@"
 )
 

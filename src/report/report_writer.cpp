@@ -26,6 +26,7 @@ void ReportWriter::Create(const std::string& path) {
                    std::string("cannot create report: ") + std::strerror(errno));
   }
   fd_ = fd;
+  discard_ = false;
   buf_.reserve(kFlushSize + 4096);
 }
 
@@ -33,9 +34,20 @@ void ReportWriter::CreateInMemory() {
   Abandon();
   path_.clear();
   buf_.clear();
+  discard_ = false;
+}
+
+void ReportWriter::CreateDiscarding() {
+  CreateInMemory();
+  discard_ = true;
+  buf_.reserve(kFlushSize + 4096);
 }
 
 void ReportWriter::Flush() {
+  if (discard_) {
+    buf_.clear();
+    return;
+  }
   std::size_t done = 0;
   while (done < buf_.size()) {
     const ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);

@@ -19,6 +19,9 @@ class ReportWriter {
   void Create(const std::string& path);
   // Collects the report in memory (text()).
   void CreateInMemory();
+  // Writes the report nowhere: for runs whose results are taken from the
+  // calculation state, memory stays bounded however long the report.
+  void CreateDiscarding();
   // Writes what is buffered and closes the file; throws RunError
   // (WriteReport) when anything could not be written.
   void Close();
@@ -52,7 +55,7 @@ class ReportWriter {
  private:
   void Blanks(int n) { buf_.append(static_cast<std::size_t>(n), ' '); }
   void MaybeFlush() {
-    if (fd_ >= 0 && buf_.size() >= kFlushSize) Flush();
+    if (buf_.size() >= kFlushSize && (fd_ >= 0 || discard_)) Flush();
   }
   void Flush();
 
@@ -60,6 +63,7 @@ class ReportWriter {
   std::string path_;
   std::string buf_;
   int fd_ = -1;
+  bool discard_ = false;
 };
 
 }  // namespace ormic

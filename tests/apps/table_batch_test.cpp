@@ -124,6 +124,21 @@ TEST_F(TableBatchTest, FailedTableCreatesNoReportAndTheBatchGoesOn) {
             "vantor: xeno.csv:5: FeO: invalid number \"12.5.3\"\n");
   EXPECT_FALSE(fs::exists(dir_ / "xeno_o.txt"));
 
+  // The failed table left the calculation state as it was: a sample without
+  // olivine after it uses the olivine stored by a.txt, as without the table.
+  std::string noOlivine = kGarnetSample;
+  noOlivine.erase(noOlivine.find("40.8 0 0"), noOlivine.find("*\n") - noOlivine.find("40.8 0 0"));
+  noOlivine.insert(noOlivine.find("*\n"), "54.5 0.2 3.5 1.0 0 2.5 0.1 17.5 19.5 1.2 0 cpx\n");
+  WriteFile(dir_ / "b.txt", noOlivine);
+  ASSERT_EQ(RunProgram("vantor", "--batch a.txt b.txt", dir_).status, 0);
+  const std::string withoutTable = ReadFile(dir_ / "b_o.txt");
+  EXPECT_NE(withoutTable.find("the stored ol analysis was used"), std::string::npos);
+  // A complete sample with another olivine comes before the bad cell.
+  WriteFile(dir_ / "c.csv", "Sample,P,T,Phase,SiO2,FeO,MgO\nC1,40,1200,g,41.5,7.5,20.5\n"
+                            "C1,,,opx,55,5.6,33\nC1,,,ol,40.1,12.5,46\nC2,40,x,g,41.5,7.5,20.5\n");
+  EXPECT_EQ(RunProgram("vantor", "--batch a.txt c.csv b.txt", dir_).status, 1);
+  EXPECT_EQ(ReadFile(dir_ / "b_o.txt"), withoutTable);
+
   // A sample file ignores --sheet.
   const Result sheet = RunProgram("vantor", "--batch --sheet Nope xeno.xlsx a.txt", dir_);
   EXPECT_EQ(sheet.out, "a_o.txt\n");

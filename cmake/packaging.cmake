@@ -11,6 +11,9 @@ install(FILES packaging/vantor.svg packaging/brenmar.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES README.md DESTINATION ${ORMIC_DOCDIR})
 install(FILES examples/garnet_peridotite.txt examples/spinel_peridotite.txt
+              examples/garnet_peridotite.xlsx examples/spinel_peridotite.xlsx
+              examples/garnet_peridotite.ods examples/spinel_peridotite.ods
+              examples/garnet_peridotite.csv examples/spinel_peridotite.csv
         DESTINATION ${ORMIC_DOCDIR}/examples)
 
 set(CPACK_PACKAGE_NAME ${ORMIC_PACKAGE})

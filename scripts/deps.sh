@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkgconf
   libgtest-dev libgmock-dev libbenchmark-dev
+  libzip-dev libpugixml-dev
   qt6-base-dev qt6-charts-dev qt6-svg-dev fonts-freefont-ttf
   locales time bc dpkg-dev
   xvfb xauth xdotool

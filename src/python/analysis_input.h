@@ -11,9 +11,10 @@
 
 namespace ormic {
 
-// The rows of the file at `path`, in reading order: a sample file, one row per
-// mineral line. `sheet` chooses a sheet of a spreadsheet; a sample file has
-// none (std::invalid_argument). Throws RunError as a run of the file would.
+// The rows of the file at `path`, in reading order: a table (.xlsx, .ods,
+// .csv, .tsv), one row per analysis, or a sample file, one row per mineral
+// line. `sheet` chooses a sheet of a spreadsheet; a sample file has none
+// (std::invalid_argument). Throws RunError as a run of the file would.
 std::vector<AnalysisRow> AnalysisRowsOfFile(const std::string& path, Program program,
                                             const std::optional<std::string>& sheet);
 

@@ -474,8 +474,9 @@ py::object ReadSamples(py::handle path, const std::string& programName,
     const AnalysisRow& row = rows[r];
     samples[r] = ToPython(row.sample);
     phases[r] = ToPython(row.phase);
-    numbers[0][r] = *row.pressure;
-    numbers[1][r] = *row.temperature;
+    // A later row of a table's sample may leave them empty.
+    numbers[0][r] = row.pressure.value_or(std::numeric_limits<double>::quiet_NaN());
+    numbers[1][r] = row.temperature.value_or(std::numeric_limits<double>::quiet_NaN());
     for (int i = 0; i < kOxideCount; ++i) {
       numbers[static_cast<std::size_t>(2 + i)][r] = row.oxides[static_cast<std::size_t>(i)];
     }

@@ -163,6 +163,9 @@ bool LeavesPartialReport(RunError::Kind kind) {
   switch (kind) {
     case RunError::Kind::OpenInput:
     case RunError::Kind::CreateReport:
+    case RunError::Kind::UnreadableTable:
+    case RunError::Kind::TableTooLarge:
+    case RunError::Kind::TableContent:
       return false;
     default:
       return true;
@@ -193,6 +196,15 @@ QString RunErrorText(const RunError& e, const QString& reportPath) {
       break;
     case RunError::Kind::Cancelled:
       what = QStringLiteral("The run was cancelled.");
+      break;
+    case RunError::Kind::UnreadableTable:
+      what = QStringLiteral("The table cannot be read.");
+      break;
+    case RunError::Kind::TableTooLarge:
+      what = QStringLiteral("The table is too large.");
+      break;
+    case RunError::Kind::TableContent:
+      what = QStringLiteral("The table cannot be run: no report was written.");
       break;
   }
   QString text = what + QStringLiteral("\n\nFile: ") + PathText(e.path());
@@ -431,7 +443,7 @@ void TForm1::RunFile(const QString& path) {
   if (running()) return;
   inputFileName_ = path;
   const std::string input = QFile::encodeName(path).toStdString();
-  reportFileName_ = PathText(DeriveReportPath(input));
+  reportFileName_ = PathText(ReportPathFor(input));
 
   RunJob job(program_.id, state_->useOldMethod);
   job_ = &job;

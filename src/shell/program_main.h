@@ -39,6 +39,7 @@ struct BatchOptions {
   // `plotter` (which must be set when plotPath is).
   std::string plotPath;
   PlotRenderer* plotter = nullptr;
+  TableOptions table;  // --sheet: the sheet of each spreadsheet
 };
 int RunBatch(const ProgramInfo& program, const BatchOptions& options,
              const std::vector<std::string>& files, std::FILE* out, std::FILE* err);

@@ -13,6 +13,7 @@ void SetUpOpenDialog(QFileDialog& dialog, const QString& initialDir) {
   // Qt's own dialog: a desktop's native one may ignore the view mode.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setNameFilters({QStringLiteral("Text Files (*.txt)"),
+                         QStringLiteral("Spreadsheets (*.xlsx *.ods *.csv *.tsv)"),
                          QStringLiteral("All Files (*.*)")});
   dialog.selectNameFilter(QStringLiteral("Text Files (*.txt)"));
   dialog.setViewMode(QFileDialog::Detail);

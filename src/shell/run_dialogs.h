@@ -44,7 +44,8 @@ class QtRunDialogs final : public RunDialogs {
   QString errorTitle_;
 };
 
-// Sets up OpenDialog1: "Text Files" (*.txt, selected) and "All Files" (*.*),
+// Sets up OpenDialog1: "Text Files" (*.txt, selected), "Spreadsheets"
+// (*.xlsx *.ods *.csv *.tsv) and "All Files" (*.*),
 // an existing file only, resizable, detail view, starting in `initialDir`.
 void SetUpOpenDialog(QFileDialog& dialog, const QString& initialDir);
 

@@ -151,7 +151,8 @@ TEST_F(BatchTest, UsageErrors) {
   }
   const Result help = RunProgram("brenmar", "--help", dir_);
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("brenmar --batch [--old-method] [--csv] [--plot PLOT] FILE..."),
+  EXPECT_NE(help.out.find("brenmar --batch [--old-method] [--csv] [--plot PLOT] [--sheet NAME] "
+                          "FILE..."),
             std::string::npos);
   const Result version = RunProgram("vantor", "--version", dir_);
   EXPECT_EQ(version.status, 0);

@@ -15,7 +15,7 @@ echo "package: $(basename "$deb")"
 
 deps=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $deps"
-for need in libqt6widgets6 fonts-freefont-ttf libc6; do
+for need in libqt6widgets6 fonts-freefont-ttf libc6 libzip libpugixml; do
   if ! grep -q "$need" <<< "$deps"; then
     echo "the package does not depend on $need" >&2
     exit 1
@@ -28,7 +28,10 @@ for f in usr/bin/vantor usr/bin/brenmar \
          usr/share/applications/vantor.desktop usr/share/applications/brenmar.desktop \
          usr/share/icons/hicolor/scalable/apps/vantor.svg usr/share/icons/hicolor/scalable/apps/brenmar.svg \
          usr/share/doc/ormic/README.md \
-         usr/share/doc/ormic/examples/garnet_peridotite.txt usr/share/doc/ormic/examples/spinel_peridotite.txt; do
+         usr/share/doc/ormic/examples/garnet_peridotite.txt usr/share/doc/ormic/examples/spinel_peridotite.txt \
+         usr/share/doc/ormic/examples/garnet_peridotite.xlsx usr/share/doc/ormic/examples/spinel_peridotite.xlsx \
+         usr/share/doc/ormic/examples/garnet_peridotite.ods usr/share/doc/ormic/examples/spinel_peridotite.ods \
+         usr/share/doc/ormic/examples/garnet_peridotite.csv usr/share/doc/ormic/examples/spinel_peridotite.csv; do
   [ -e "$root/$f" ] || { echo "missing from the package: /$f" >&2; exit 1; }
 done
 if command -v desktop-file-validate >/dev/null; then
@@ -37,12 +40,14 @@ fi
 
 # Run the installed programs on copies of the installed examples.
 mkdir "$work/run"
-cp "$root"/usr/share/doc/ormic/examples/*.txt "$work/run/"
+cp "$root"/usr/share/doc/ormic/examples/* "$work/run/"
 cd "$work/run"
 check() {
-  local program=$1 example=$2 flag=$3 golden=$4
-  "$root/usr/bin/$program" --batch $flag "$example.txt" > /dev/null
-  cmp "${example}_o.txt" "$source/tests/golden/$golden"
+  local program=$1 example=$2 flag=$3 golden=$4 ext
+  for ext in txt xlsx ods csv; do
+    "$root/usr/bin/$program" --batch $flag "$example.$ext" > /dev/null
+    cmp "${example}_o.txt" "$source/tests/golden/$golden"
+  done
 }
 check vantor garnet_peridotite "" garnet_peridotite_2016.txt
 check vantor garnet_peridotite --old-method garnet_peridotite_1995.txt

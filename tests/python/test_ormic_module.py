@@ -113,6 +113,27 @@ def test_results_equal_the_csv_table(copy_example, program, example, method, gol
     assert_frame_equals_table(frame, header, rows)
 
 
+@pytest.mark.parametrize("program, example", [("vantor", "garnet_peridotite"),
+                                              ("brenmar", "spinel_peridotite")])
+@pytest.mark.parametrize("suffix", ["xlsx", "ods", "csv"])
+def test_example_tables_read_as_their_sample_files(program, example, suffix):
+    from_file = ormic.read_samples(EXAMPLES / f"{example}.txt", program=program)
+    from_table = ormic.read_samples(EXAMPLES / f"{example}.{suffix}", program=program)
+    assert list(from_table.columns) == COLUMNS
+    for column in ["sample", "phase"] + OXIDES:
+        assert list(from_table[column]) == list(from_file[column]), column
+    # A table may give P and T on a sample's first row only.
+    pd.testing.assert_frame_equal(compute(program, from_table, "2016"),
+                                  compute(program, from_file, "2016"))
+
+
+def test_a_sheet_is_only_for_spreadsheets():
+    with pytest.raises(ValueError, match="is for spreadsheets"):
+        ormic.read_samples(EXAMPLES / "garnet_peridotite.txt", sheet="Sheet1")
+    with pytest.raises(ormic.InputError, match='no sheet named "Nope"'):
+        ormic.read_samples(EXAMPLES / "garnet_peridotite.xlsx", sheet="Nope")
+
+
 def test_results_of_a_frame_typed_in_by_hand_equal_those_of_the_file():
     # P and T on the first row of each sample only, the rest left empty (NaN or
     # None), the frame given as a dict of lists.

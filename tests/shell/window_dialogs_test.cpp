@@ -88,7 +88,8 @@ class WindowDialogsTest : public QObject {
       QVERIFY(seen.seen);
       QCOMPARE(seen.objectName, QStringLiteral("OpenDialog1"));
       QCOMPARE(seen.directory, programDir);  // also after a sample from elsewhere
-      QCOMPARE(seen.filters, (QStringList{"Text Files (*.txt)", "All Files (*.*)"}));
+      QCOMPARE(seen.filters, (QStringList{"Text Files (*.txt)", "Spreadsheets (*.xlsx *.ods *.csv *.tsv)",
+                                           "All Files (*.*)"}));
       QCOMPARE(seen.selectedFilter, QStringLiteral("Text Files (*.txt)"));
       QCOMPARE(seen.fileMode, QFileDialog::ExistingFile);
       QCOMPARE(seen.acceptMode, QFileDialog::AcceptOpen);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The failures that end a run: a file that cannot be opened, created, read or
 // written, and sample-file input that cannot be read as a number.
 #pragma once

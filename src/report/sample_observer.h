@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Follows a run as the pipeline goes: told when the report is created, after
 // each sample whose results are reported (not suppressed), and when the run
 // has ended well. The results table and the plot collect what they need

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Builds the module `ormic` with CMake (the project's own build, without the
 window, tests and benchmarks) and installs it with its type stubs."""
 import os

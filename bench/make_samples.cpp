@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_samples garnet|spinel COUNT: writes a generated sample file to stdout.
 #include <cstdlib>
 #include <cstring>

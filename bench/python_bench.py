@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Samples per second through ormic.vantor() on a data frame, against the
 batch mode on the same sample file (reading, calculation, report and --csv
 table written to disk).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window against the batch mode on generated garnet sample files, under
 # Xvfb with real clicks (xdotool):
 #   batch:  wall time and peak memory of `vantor --batch --quiet FILE`;

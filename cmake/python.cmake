@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Python module `ormic` (pybind11) over the Qt-free calculation core, for
 # Debian's Python 3. It is installed as one extension module with its type
 # stubs beside it in Debian's directory for extension modules.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Qt window of both programs: Form1, its Run command and the start-up
 # that opens it (RunWindow); the ΔFMQ chart of the Plot button and of the
 # batch mode's --plot files (MakePlotRenderer).

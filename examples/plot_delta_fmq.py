@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Delta FMQ against pressure for the bundled garnet peridotite example.
 
 Reads the sample file, computes it with both methods and draws the weighted

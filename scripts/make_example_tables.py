@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the bundled example sample files as tables, the way a user would
 start a table of their own: a title row above the header, units in the
 headers, one row per mineral analysis with pressure and temperature on the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs the whole test suite: once in the
 # normal build (with the million-sample load test and the .deb test), once
 # built with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz
@@ -7,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-scripts/deps.sh clang libclang-rt-14-dev
+scripts/deps.sh
 
 echo "== build and test"
 scripts/build.sh

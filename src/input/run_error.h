@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The failures that end a run: a file that cannot be opened, created, read or
 // written, sample-file input that cannot be read as a number, a table of
 // analyses (spreadsheet or CSV) that cannot be read or said as samples, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a sample file front to back once: whole lines and numbers. Lines end
 // with LF, CR LF or CR; white space is every byte with code 32 or below.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pipeline of the spinel program: spinel, orthopyroxene and olivine.
 #include <cstdint>
 #include <cmath>

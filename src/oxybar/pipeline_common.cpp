@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "oxybar/pipeline_common.h"
 
 #include "chem/oxides.h"

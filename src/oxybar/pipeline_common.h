@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Steps that the pipelines of both programs take alike: reading the header,
 // the start of a sample and a mineral line, storing a line's analysis, the
 // sample's warnings about its mineral lines, and the covariance set-up helpers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pipeline of the garnet program: garnet, orthopyroxene and olivine (and
 // clinopyroxene lines, which are modelled and reported only).
 #include <cstdint>

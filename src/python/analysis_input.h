@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the Python module's rows of analyses come from when it reads a file:
 // the one place that decides how a path becomes rows.
 #pragma once

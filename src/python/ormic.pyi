@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Oxygen fugacity of garnet and spinel peridotite (vantor, brenmar).
 
 Analyses are a data frame with one row per mineral analysis and the columns

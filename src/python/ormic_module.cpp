@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Python module `ormic`: data frames of mineral analyses in, data frames
 // of results and report texts out, through the same reading loop and
 // pipelines as the programs. A frame becomes the rows of a table, the rows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report file, built from fixed-width pieces with LF line ends. Output is
 // buffered; every failure to create or write the file is a RunError.
 #pragma once

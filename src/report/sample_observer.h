@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Follows a run as the pipeline goes: told when the report is created, after
 // each sample whose results are reported (not suppressed), after every sample
 // (reported or not) with the progress of the run, and when the run has ended

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch mode's progress line: on a terminal, once a run has lasted about
 // a second, one line that is rewritten in place with the samples done, the
 // rate and the time left (from the share of the sample file read), and erased

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/delta_fmq_chart.h"
 
 #include <algorithm>

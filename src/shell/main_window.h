@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window of both programs: a bevel with the program's title, the
 // Run and Close buttons, the method check box and the Plot button, and below
 // it the memo that shows the report of the last run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of a program: the window without arguments, the batch mode with
 // --batch.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view of a report too large to load into the memo: it keeps only an
 // index of the file (where every 64th line starts) and reads the lines it
 // shows from the file as it is scrolled, so that a report of any size opens

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Run command from the chosen sample file on: the report's name, opening
 // both files and the program's pipeline. The window and the batch mode both
 // call RunSampleFile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two dialogs of the Run command: the open dialog that chooses the sample
 // file and the error dialog of a failed run. The window reaches them through
 // RunDialogs, so that a test can choose a file, cancel, or read the error text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the window: the application, Form1 and the event loop until
 // the window is closed.
 #include <cstdio>

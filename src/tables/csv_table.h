@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSV and TSV tables: RFC 4180 quoting, comma, semicolon or TAB as the
 // delimiter (found from the header row), UTF-8 with or without a byte-order
 // mark, LF or CR LF line ends; in a semicolon-separated file a decimal comma.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OpenDocument spreadsheets (.ods): the tables of content.xml, with repeated
 // rows and cells counted but never laid out when they are empty, and
 // formulas by their cached values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tables/sample_file_rows.h"
 
 #include "input/text_fields.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sample file read as rows of analyses: one row per mineral line, each with
 // its sample's name, pressure and temperature, in reading order. The reading
 // follows the run pipeline's reading loop exactly, so the rows say what the

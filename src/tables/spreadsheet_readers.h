@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The .xlsx (Office Open XML) and .ods (OpenDocument) readers: from the bytes
 // of the file, held in memory, to the filled cells of its sheets. The archive
 // is read entry by entry into memory (never onto the disk), and what it may

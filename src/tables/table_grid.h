@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sheet of a table as its readers hand it on: only the cells that hold
 // something, row by row, so that a sheet of a billion empty cells costs
 // nothing. The readers (CSV here in the core, .xlsx and .ods in their own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of analyses as they come from the microprobe: .xlsx, .ods, .csv and
 // .tsv files with one row per mineral analysis. A table is run as the sample
 // file that says the same thing (see analysis_rows.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the cells of a sheet to rows of analyses: the header row, the column
 // names and their units, cell values (with the below-detection tokens), the
 // phase names of a table, and messages that name the cell.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Office Open XML workbooks (.xlsx): the workbook's sheet list, the shared
 // strings and the cells of each sheet, with formulas by their cached values.
 #include <algorithm>

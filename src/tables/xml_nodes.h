@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the spreadsheet readers need of pugixml: parsing a part held in
 // memory, and elements and attributes by their local names (the prefixes
 // of the namespaces vary between the programs that write the files).

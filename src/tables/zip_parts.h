@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts of a zip archive held in memory, read into memory one by one
 // with a bound on what each part and all parts together may expand to.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs as a user runs them from a shell: reports of the bundled
 // examples against their golden copies, exit statuses, messages, and the
 // calculation state that carries over from file to file.

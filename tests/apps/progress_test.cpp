@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch mode's progress line, --quiet, and the window started without a
 // display.
 #include <cstdio>

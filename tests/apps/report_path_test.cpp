@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report's path from the sample file's path: in the file name only, the
 // four characters from the first "." are removed (fewer when the name ends
 // sooner), then "_o.txt" is appended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of analyses in batch mode: the bundled examples as .xlsx, .ods and
 // CSV give the golden reports, --sheet, report names, and failed tables that
 // create no report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the table readers: as a whole .xlsx, .ods or CSV
 // file, and as the sheet XML of an .xlsx workbook or the content.xml of an
 // .ods spreadsheet wrapped into a valid archive (so that the XML is reached

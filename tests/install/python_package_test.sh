@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb, extracts it with dpkg -x into a temporary folder and checks
 # the Python module it installs: where it lies, what the package declares for
 # it, that Debian's python3 imports it from the extracted tree (also without

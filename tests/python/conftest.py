@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Shared fixtures of the tests of the Python module: where the sources and the
 built programs are, and the programs' own output to compare with.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The plotting example runs without a display and draws its PNG."""
 import os
 import subprocess

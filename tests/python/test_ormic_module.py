@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The module against the programs: the same reports byte for byte, the same
 results table value for value, the same state over several runs, and input
 errors that name their row."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window with its real dialogs: the open dialog as the Run command shows
 // it, and the error box of a failed run.
 #include <QDir>

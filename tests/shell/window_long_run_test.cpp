@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long runs in the window: progress, Cancel, closing during a run, and the
 // view of reports too large for the memo.
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of analyses through the window's Run command: the bundled example
 // tables give the golden reports under both methods, and a table that cannot
 // be run shows the error dialog, creates no report and leaves the window as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window tests share: both programs, sample files, a stand-in for
 // the run dialogs, and a main() that runs on the offscreen platform.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A zip archive of uncompressed ("stored") entries built in memory, for tests
 // and the fuzz target to wrap sheets of their own into .xlsx and .ods files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of analyses: header names and units, cell values and the
 // below-detection tokens, grouping, sheets, CSV dialects, the .xlsx and .ods
 // containers, size limits, and the message of every error.

@@ -65,3 +65,13 @@ endif()
 ]] ormic_python_cpack @ONLY)
 file(WRITE ${CMAKE_BINARY_DIR}/ormic_python_cpack.cmake "${ormic_python_cpack}")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/ormic_python_cpack.cmake)
+
+# A stripped install also drops the compiler's .comment and .note sections, as
+# for the programs.
+if(CMAKE_STRIP)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ORMIC_PYTHON_INSTALL_DIR}/$<TARGET_FILE_NAME:ormic_python>\")
+    endif()")
+endif()

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,37 +10,18 @@
 #include "input/sample_reader.h"
 #include "oxybar/pipeline.h"
 #include "report/report_writer.h"
+#include "support/report_of_text.h"
 
 namespace ormic {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::ReadWholeFile;
+using testing_support::ReportOfText;
 
 std::vector<AnalysisRow> RowsOfText(const std::string& text) {
   SampleReader in;
   in.OpenText(text, "file.txt");
   return ReadSampleFileRows(in);
-}
-
-std::string ReportOf(const std::string& sampleText, Program program, bool oldMethod) {
-  CalcState st(program);
-  st.useOldMethod = oldMethod;
-  SampleReader in;
-  in.OpenText(sampleText);
-  ReportWriter out;
-  out.CreateInMemory();
-  if (program == Program::Brenmar) out.LineEnd();
-  if (program == Program::Vantor) {
-    RunPipelineVantor(st, in, out);
-  } else {
-    RunPipelineBrenmar(st, in, out);
-  }
-  return out.text();
 }
 
 TEST(ReadSampleFileRows, ExamplesReadAsRowsGiveTheGoldenReports) {
@@ -59,8 +38,8 @@ TEST(ReadSampleFileRows, ExamplesReadAsRowsGiveTheGoldenReports) {
     SCOPED_TRACE(c.golden);
     const std::vector<AnalysisRow> rows =
         ReadSampleFileRows(std::string(ORMIC_SOURCE_DIR) + "/examples/" + c.example + ".txt");
-    EXPECT_EQ(ReportOf(SampleFileText(rows), c.program, c.oldMethod),
-              ReadFile(std::string(ORMIC_SOURCE_DIR) + "/tests/golden/" + c.golden + ".txt"));
+    EXPECT_EQ(ReportOfText(SampleFileText(rows), c.program, c.oldMethod),
+              ReadWholeFile(std::string(ORMIC_SOURCE_DIR) + "/tests/golden/" + c.golden + ".txt"));
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_samples garnet|spinel COUNT [tricky]: writes a generated sample file
 // to stdout; "tricky" writes edge values instead of realistic analyses.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Samples per second of the whole pipeline of each program (reading, every
 // calculation and propagation, report writing) on a generated file of 10,000
 // samples.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Generates sample files of realistic peridotite analyses for timing and load
 // runs: the bundled example compositions, varied by a few per cent with a
 // fixed-seed generator, at pressures and temperatures along a mantle geotherm.

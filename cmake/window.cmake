@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Qt window of both programs: Form1, its Run command and the start-up
 # that opens it (RunWindow); the ΔFMQ chart of the Plot button and of the
 # batch mode's --plot files (MakePlotRenderer).
@@ -14,6 +15,8 @@ add_library(ormic_window STATIC
   src/shell/plot_window.cpp
   src/shell/plot_window.h
   src/shell/plot_file.cpp
+  src/shell/report_view.cpp
+  src/shell/report_view.h
 )
 set_target_properties(ormic_window PROPERTIES AUTOMOC ON)
-target_link_libraries(ormic_window PUBLIC ormic_core Qt6::Widgets Qt6::Charts Qt6::Svg)
+target_link_libraries(ormic_window PUBLIC ormic_run Qt6::Widgets Qt6::Charts Qt6::Svg)

@@ -1,16 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the window (with its
-# charts) need, when they are missing. Usage: scripts/deps.sh [extra-package...]
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs the Debian packages the build, the run command, the tests (with the
+# sanitizer and fuzz builds and the package checks) and the window (with its
+# charts) need, when they are missing. Works on a new Debian bookworm that has
+# only apt. Usage: scripts/deps.sh [extra-package...]
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkgconf
-  libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev libfast-float-dev
+  # build
+  cmake g++ make pkgconf ca-certificates
+  # the spreadsheet readers
+  libzip-dev libpugixml-dev
+  # the window and its charts; Qt6Charts needs Qt6OpenGL, which qt6-base-dev
+  # only recommends
+  qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev fonts-freefont-ttf
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  locales time bc
+  # the sanitizer build and the fuzz target
+  clang libclang-rt-14-dev
+  # the .deb and its checks
+  dpkg-dev file lintian desktop-file-utils appstream groff-base mandoc
+  # the window's benchmark under a virtual display
+  xvfb xauth xdotool
+  # the Python module and its tests
+  python3-dev pybind11-dev python3-pybind11 python3-pandas python3-pytest python3-matplotlib
+  # number conversion in every build
+  libfmt-dev libfast-float-dev
+  # the web edition: its compiler, and the browser its tests drive
   emscripten chromium
-  qt6-base-dev qt6-charts-dev qt6-svg-dev fonts-freefont-ttf
-  locales time bc dpkg-dev
   "$@"
 )
+# Node.js and npm for the page's build and tests: Debian's, unless the machine
+# already has a Node.js with its own npm.
+if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
 
 missing=()
 for p in "${packages[@]}"; do

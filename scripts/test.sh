@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs the whole test suite: once in the
 # normal build (with the million-sample load test and the .deb test), once
 # built with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz
-# target over its seed corpus.
+# targets over their seed corpora.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-scripts/deps.sh clang libclang-rt-14-dev
+scripts/deps.sh
 
 echo "== build and test"
 scripts/build.sh
@@ -19,8 +20,8 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
 
-echo "== fuzz target over its seed corpus"
+echo "== fuzz targets over their seed corpora"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
       -DORMIC_FUZZ=ON -DWITH_GUI=OFF -DORMIC_BENCHMARKS=OFF >/dev/null
-cmake --build build-fuzz -j"$jobs" --target sample_file_fuzzer
-(cd build-fuzz && ctest --output-on-failure -R fuzz_corpus_replay)
+cmake --build build-fuzz -j"$jobs" --target sample_file_fuzzer table_fuzzer
+(cd build-fuzz && ctest --output-on-failure -R 'fuzz_(table_)?corpus_replay')

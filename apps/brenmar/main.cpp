@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brenmar: log fO2 of spinel peridotite (spinel, olivine, orthopyroxene).
 #include "oxybar/pipeline.h"
 #include "shell/program_main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantor: log fO2 of garnet peridotite (garnet, olivine, orthopyroxene).
 #include "oxybar/pipeline.h"
 #include "shell/program_main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The oxide table shared by both programs, the recalculation of an analysis
 // to cations per formula unit, the ferric-iron estimates and the rules that
 // prepare a mineral line's analysis before its model runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "input/sample_reader.h"
 
 #include <fcntl.h>
@@ -66,6 +67,8 @@ void SampleReader::Open(const std::string& path) {
   fd_ = fd;
   buf_.resize(kChunk);
   pos_ = end_ = 0;
+  consumedBefore_ = 0;
+  size_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
   eof_ = false;
   line_ = 1;
   lastWasLineEnd_ = false;
@@ -78,6 +81,8 @@ void SampleReader::OpenText(std::string text, std::string name) {
   memory_ = true;
   pos_ = 0;
   end_ = buf_.size();
+  consumedBefore_ = 0;
+  size_ = buf_.size();
   eof_ = true;
   line_ = 1;
   lastWasLineEnd_ = false;
@@ -94,12 +99,14 @@ bool SampleReader::Refill() {
   for (;;) {
     const ssize_t n = ::read(fd_, buf_.data(), buf_.size());
     if (n > 0) {
+      consumedBefore_ += end_;
       pos_ = 0;
       end_ = static_cast<std::size_t>(n);
       return true;
     }
     if (n == 0) {
       eof_ = true;
+      consumedBefore_ += end_;
       pos_ = end_ = 0;
       return false;
     }

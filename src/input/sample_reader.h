@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a sample file front to back once: whole lines and numbers. Lines end
 // with LF, CR LF or CR; white space is every byte with code 32 or below.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace ormic {
@@ -35,6 +37,10 @@ class SampleReader {
   const std::string& path() const { return path_; }
   // 1-based number of the line the reader stands on.
   int line() const { return line_; }
+  // Bytes consumed so far, and the size of the file as it was opened (of the
+  // text for OpenText); together they give the share of the file read.
+  std::uint64_t bytesRead() const { return consumedBefore_ + pos_; }
+  std::uint64_t size() const { return size_; }
 
  private:
   // Next byte without consuming it, or -1 at the end of the file.
@@ -54,6 +60,8 @@ class SampleReader {
   std::string buf_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t consumedBefore_ = 0;  // bytes of the chunks before buf_
+  std::uint64_t size_ = 0;
   bool eof_ = false;
   int line_ = 1;
   bool lastWasLineEnd_ = false;

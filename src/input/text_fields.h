@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Separators, field splitting and name lookup. The separators are TAB, blank
 // and comma, nothing else.
 #pragma once

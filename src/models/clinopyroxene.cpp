@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clinopyroxene: three end-member sets chosen by Na per 6 oxygens. Takes no
 // part in the equilibria; its formula is reported. The lnGamma slots of the
 // mixing sets hold activity coefficients, not their logarithms.

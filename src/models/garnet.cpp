@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Garnet: six end-members on a two-site (X, Y) model with symmetric mixing,
 // 12 oxygens. Fe2O3 comes with the analysis (given, or estimated from the
 // temperature before the model runs).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building blocks of every activity-composition model: a floored logarithm,
 // site allocation of cations from a pool, and the excess term of the
 // asymmetric formalism.

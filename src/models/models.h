@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activity-composition models and the dispatcher of each program. Every
 // model reads its parameters from the calculation state (rt, the stored
 // interaction energies in `inputs`, the method switch) and writes its results

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Olivine: Mg and Fe2+ on M1 and M2, 4 oxygens; fa and fo with a symmetric
 // regular solution on M1.
 #include "chem/oxides.h"

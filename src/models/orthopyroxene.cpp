@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Orthopyroxene: T, M1 and M2 sites on 6 oxygens; ideal activities of en, fs
 // and mgts; symmetric mixing of four end-members (the fourth, Ca on M2, mixes
 // only).

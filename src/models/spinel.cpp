@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spinel: one A and two B sites on 4 oxygens; sp, hc and mt with symmetric
 // mixing of four end-members (mc mixes only). Fe3+ is estimated by charge
 // balance when the analysis gives no Fe2O3.

@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pipeline of the spinel program: spinel, orthopyroxene and olivine.
+#include <cstdint>
 #include <cmath>
 
 #include "chem/oxides.h"
@@ -106,6 +108,7 @@ void RunPipelineBrenmar(CalcState& st, SampleReader& in, ReportWriter& out,
   DataSetup(st);
   ReadHeaderLine(st, in);
 
+  std::int64_t samples = 0;
   while (!st.finished) {
     st.suppressResults = false;
     if (!ReadSampleName(st, in)) {
@@ -143,6 +146,7 @@ void RunPipelineBrenmar(CalcState& st, SampleReader& in, ReportWriter& out,
       WriteResults(st, out);
       if (observer != nullptr) observer->OnSampleResults(st);
     }
+    SampleDone(observer, in, samples);
   }
   out.Close();
   in.Close();

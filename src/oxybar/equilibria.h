@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The redox equilibria of each program, the FMQ buffer, and the derivatives of
 // the log fO2 values against the inputs of the calculation.
 #pragma once

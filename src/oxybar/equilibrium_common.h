@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the equilibria of both programs share: the stored analysis of a phase
 // in `inputs`, the literal evaluation that re-runs every mineral line's model,
 // and the per-input derivatives that re-run only the model an input feeds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fayalite-magnetite-quartz buffer, evaluated in extended precision.
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four equilibria of the garnet assemblage between skiagite, pyrope and
 // almandine (garnet), enstatite and ferrosilite (orthopyroxene) and fayalite
 // and forsterite (olivine):

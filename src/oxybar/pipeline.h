@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run pipeline of each program: the reading loop over the open sample file
 // with the calculation of every sample and the report written as it goes.
 // Both files are closed when it returns; a failure throws RunError and leaves

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "oxybar/pipeline_common.h"
 
 #include "chem/oxides.h"
+#include "input/run_error.h"
 #include "input/text_fields.h"
 #include "oxybar/equilibrium_common.h"
 #include "stats/propagation.h"
@@ -85,6 +87,18 @@ void PropagateMineralLine(CalcState& st, ModelRunner run) {
   }
   PropagateCovariance(st.inputCov, st.jacCations, st.covCations, kOxideCount,
                       kOxideCount, kDiagonal);
+}
+
+void SampleDone(SampleObserver* observer, const SampleReader& in, std::int64_t& samples) {
+  ++samples;
+  if (observer == nullptr) return;
+  RunProgress progress;
+  progress.samples = samples;
+  progress.bytesRead = in.bytesRead();
+  progress.fileBytes = in.size();
+  if (!observer->OnSampleDone(progress)) {
+    throw RunError(RunError::Kind::Cancelled, in.path(), 0, "cancelled");
+  }
 }
 
 }  // namespace ormic

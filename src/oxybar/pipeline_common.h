@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Steps that the pipelines of both programs take alike: reading the header,
 // the start of a sample and a mineral line, storing a line's analysis, the
 // sample's warnings about its mineral lines, and the covariance set-up helpers.
 #pragma once
 
+#include <cstdint>
+
 #include "input/sample_reader.h"
 #include "models/models.h"
+#include "report/sample_observer.h"
 #include "state/calc_state.h"
 
 namespace ormic {
@@ -37,6 +41,10 @@ void FinishSampleWarnings(CalcState& st);
 // derivatives of the ideal log activities and the cations, and their
 // covariances.
 void PropagateMineralLine(CalcState& st, ModelRunner run);
+
+// Tells the observer that one more sample is done; throws RunError
+// (Cancelled) when it asks to stop the run.
+void SampleDone(SampleObserver* observer, const SampleReader& in, std::int64_t& samples);
 
 // Square of a standard deviation.
 inline double Sqr(double x) { return x * x; }

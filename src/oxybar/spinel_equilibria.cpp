@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three equilibria of the spinel assemblage:
 //   1  2 mt + 3 fs = 6 fa + O2
 //   2  2 mt + 3 en = 3 fa + 3 fo + O2

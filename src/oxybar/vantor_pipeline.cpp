@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pipeline of the garnet program: garnet, orthopyroxene and olivine (and
 // clinopyroxene lines, which are modelled and reported only).
+#include <cstdint>
 #include <cmath>
 
 #include "chem/oxides.h"
@@ -150,6 +152,7 @@ void RunPipelineVantor(CalcState& st, SampleReader& in, ReportWriter& out,
   WriteReportHead(st, out);
   ReadHeaderLine(st, in);
 
+  std::int64_t samples = 0;
   while (!st.finished) {
     st.opxFeNumber = 0;
     st.suppressResults = false;
@@ -187,6 +190,7 @@ void RunPipelineVantor(CalcState& st, SampleReader& in, ReportWriter& out,
       WriteResults(st, out);
       if (observer != nullptr) observer->OnSampleResults(st);
     }
+    SampleDone(observer, in, samples);
   }
   out.Close();
   in.Close();

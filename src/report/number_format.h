@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixed-point number formatting of the report.
 //
 // A value is first expanded to 17 significant decimal digits (21 for an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The values of the ΔFMQ plot of one run: for each reported sample its
 // pressure, the ΔFMQ that stands for it with its 1 sigma, and the ΔFMQ of
 // every equilibrium the method reports. The new method is represented by the

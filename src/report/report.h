@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout of the report: head, sample header, mineral table and results
 // section of each program. The writers only read the calculation state.
 #pragma once

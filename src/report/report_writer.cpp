@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/report_writer.h"
 
 #include <fcntl.h>
@@ -26,6 +27,7 @@ void ReportWriter::Create(const std::string& path) {
                    std::string("cannot create report: ") + std::strerror(errno));
   }
   fd_ = fd;
+  discard_ = false;
   buf_.reserve(kFlushSize + 4096);
 }
 
@@ -33,6 +35,13 @@ void ReportWriter::CreateInMemory() {
   Abandon();
   path_.clear();
   buf_.clear();
+  discard_ = false;
+}
+
+void ReportWriter::CreateDiscarding() {
+  CreateInMemory();
+  discard_ = true;
+  buf_.reserve(kFlushSize + 4096);
 }
 
 void ReportWriter::CreateStreaming(const std::string& path, Sink sink, void* context) {
@@ -41,12 +50,13 @@ void ReportWriter::CreateStreaming(const std::string& path, Sink sink, void* con
   buf_.clear();
   sink_ = sink;
   sinkContext_ = context;
+  discard_ = false;
   buf_.reserve(kFlushSize + 4096);
 }
 
 void ReportWriter::Flush() {
-  if (sink_ != nullptr) {
-    if (!buf_.empty()) sink_(sinkContext_, buf_.data(), buf_.size());
+  if (sink_ != nullptr || discard_) {
+    if (sink_ != nullptr && !buf_.empty()) sink_(sinkContext_, buf_.data(), buf_.size());
     buf_.clear();
     return;
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report file, built from fixed-width pieces with LF line ends. Output is
 // buffered; every failure to create or write the file is a RunError.
 #pragma once
@@ -25,6 +26,9 @@ class ReportWriter {
   // (the web page streams it); `path` is the name it goes by.
   using Sink = void (*)(void* context, const char* data, std::size_t size);
   void CreateStreaming(const std::string& path, Sink sink, void* context);
+  // Writes the report nowhere: for runs whose results are taken from the
+  // calculation state, memory stays bounded however long the report.
+  void CreateDiscarding();
   // Writes what is buffered and closes the file; throws RunError
   // (WriteReport) when anything could not be written.
   void Close();
@@ -58,7 +62,7 @@ class ReportWriter {
  private:
   void Blanks(int n) { buf_.append(static_cast<std::size_t>(n), ' '); }
   void MaybeFlush() {
-    if ((fd_ >= 0 || sink_ != nullptr) && buf_.size() >= kFlushSize) Flush();
+    if (buf_.size() >= kFlushSize && (fd_ >= 0 || sink_ != nullptr || discard_)) Flush();
   }
   void Flush();
 
@@ -68,6 +72,7 @@ class ReportWriter {
   int fd_ = -1;
   Sink sink_ = nullptr;
   void* sinkContext_ = nullptr;
+  bool discard_ = false;
 };
 
 }  // namespace ormic

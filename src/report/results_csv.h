@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results table of a run: one CSV row per reported sample, written beside
 // the report (xeno_o.txt -> xeno_o.csv) for further calculation. Values are
 // the calculated doubles in their shortest round-trip form, not the report's

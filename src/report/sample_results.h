@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a method reports of one sample, taken from the calculation state after
 // its results section: which equilibria and whether a weighted mean, with
 // every value at full precision. The results table and the plot both read

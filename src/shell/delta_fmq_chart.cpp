@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/delta_fmq_chart.h"
 
 #include <algorithm>
@@ -129,6 +130,42 @@ QString Signed(double v) {
   return (v >= 0 ? QStringLiteral("+") : QString()) + QString::number(v, 'f', 2);
 }
 
+// Above this many samples a series keeps at most one point per cell of a
+// grid laid over the value ranges: tens of thousands of markers overlap
+// anyway, and drawing each one makes the chart slow to open and to repaint.
+constexpr std::size_t kThinAbove = 2000;
+constexpr int kGridColumns = 240;
+constexpr int kGridRows = 160;
+
+class PointGrid {
+ public:
+  PointGrid(const Span& x, const Span& y, bool thin)
+      : thin_(thin && !x.empty() && !y.empty()), x_(x), y_(y) {
+    if (thin_) taken_.assign(static_cast<std::size_t>(kGridColumns) * kGridRows, false);
+  }
+  // Whether the point gets a marker: always, unless its cell has one.
+  bool Take(double x, double y) {
+    if (!thin_) return true;
+    const std::size_t cell = static_cast<std::size_t>(Index(y, y_, kGridRows)) * kGridColumns +
+                             static_cast<std::size_t>(Index(x, x_, kGridColumns));
+    if (taken_[cell]) return false;
+    taken_[cell] = true;
+    return true;
+  }
+
+ private:
+  static int Index(double v, const Span& span, int cells) {
+    const double width = span.hi - span.lo;
+    if (!(width > 0)) return 0;
+    const int i = static_cast<int>((v - span.lo) / width * cells);
+    return std::clamp(i, 0, cells - 1);
+  }
+
+  bool thin_;
+  Span x_, y_;
+  std::vector<bool> taken_;
+};
+
 }  // namespace
 
 QString TextFromBytes(const std::string& bytes) {
@@ -202,35 +239,60 @@ DeltaFmqChart::DeltaFmqChart(const PlotData& data, QGraphicsItem* parent)
   QList<ErrorBar> bars;
   Span xSpan;
   Span ySpan;
-  for (int i = 0; i < static_cast<int>(data_.samples.size()); ++i) {
-    const PlotSample& s = data_.samples[i];
+  // The ranges first, from every sample, so that thinning out leaves them
+  // as they are.
+  for (const PlotSample& s : data_.samples) {
     if (!std::isfinite(s.pressure)) continue;
     bool marked = false;
     if (std::isfinite(s.deltaFmq)) {
-      main_->append(s.pressure, s.deltaFmq);
-      mainSamples_.push_back(i);
       marked = true;
       xSpan.Add(s.pressure);
       ySpan.Add(s.deltaFmq);
       const double low = s.deltaFmq - s.sigma;
       const double high = s.deltaFmq + s.sigma;
       if (std::isfinite(low) && std::isfinite(high) && s.sigma > 0) {
-        bars.append({s.pressure, low, high});
         ySpan.Add(low);
         ySpan.Add(high);
       }
     }
     for (int k = 1; k <= data_.equilibriumCount; ++k) {
-      QScatterSeries* series = equilibria_[k - 1];
       const double v = s.equilibriumDeltaFmq[k - 1];
-      if (series == nullptr || !std::isfinite(v)) continue;
-      series->append(s.pressure, v);
-      equilibriumSamples_[k - 1].push_back(i);
+      if (equilibria_[k - 1] == nullptr || !std::isfinite(v)) continue;
       xSpan.Add(s.pressure);
       ySpan.Add(v);
       marked = true;
     }
     if (marked) ++plotted_;
+  }
+  const bool thin = data_.samples.size() > kThinAbove;
+  PointGrid mainGrid(xSpan, ySpan, thin);
+  std::vector<PointGrid> equilibriumGrids(4, PointGrid(xSpan, ySpan, thin));
+  QList<QPointF> mainPoints;
+  std::vector<QList<QPointF>> equilibriumPoints(4);
+  for (int i = 0; i < static_cast<int>(data_.samples.size()); ++i) {
+    const PlotSample& s = data_.samples[i];
+    if (!std::isfinite(s.pressure)) continue;
+    if (std::isfinite(s.deltaFmq) && mainGrid.Take(s.pressure, s.deltaFmq)) {
+      mainPoints.append(QPointF(s.pressure, s.deltaFmq));
+      mainSamples_.push_back(i);
+      const double low = s.deltaFmq - s.sigma;
+      const double high = s.deltaFmq + s.sigma;
+      if (std::isfinite(low) && std::isfinite(high) && s.sigma > 0) {
+        bars.append({s.pressure, low, high});
+      }
+    }
+    for (int k = 1; k <= data_.equilibriumCount; ++k) {
+      const double v = s.equilibriumDeltaFmq[k - 1];
+      if (equilibria_[k - 1] == nullptr || !std::isfinite(v)) continue;
+      if (!equilibriumGrids[k - 1].Take(s.pressure, v)) continue;
+      equilibriumPoints[k - 1].append(QPointF(s.pressure, v));
+      equilibriumSamples_[k - 1].push_back(i);
+    }
+  }
+  // One replace per series rather than a signal per point.
+  main_->replace(mainPoints);
+  for (int k = 1; k <= 4; ++k) {
+    if (equilibria_[k - 1] != nullptr) equilibria_[k - 1]->replace(equilibriumPoints[k - 1]);
   }
   ySpan.Add(0);  // the buffer itself is always in view
 

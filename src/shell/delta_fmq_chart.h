@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ΔFMQ chart of a run: ΔFMQ against pressure, one point per sample with
 // its ±1 sigma error bar, the ΔFMQ of every equilibrium as faint markers
 // behind it, the FMQ buffer as a dashed line, a legend and axis titles. The

@@ -1,11 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/main_window.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include <QByteArray>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -22,16 +29,20 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRect>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QStringDecoder>
 #include <QTextOption>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include "input/run_error.h"
 #include "shell/plot_window.h"
+#include "shell/report_view.h"
 
 namespace ormic {
 
@@ -153,6 +164,9 @@ bool LeavesPartialReport(RunError::Kind kind) {
   switch (kind) {
     case RunError::Kind::OpenInput:
     case RunError::Kind::CreateReport:
+    case RunError::Kind::UnreadableTable:
+    case RunError::Kind::TableTooLarge:
+    case RunError::Kind::TableContent:
       return false;
     default:
       return true;
@@ -181,6 +195,18 @@ QString RunErrorText(const RunError& e, const QString& reportPath) {
     case RunError::Kind::MissingEndMarker:
       what = QStringLiteral("The sample file ends before its end marker \"*\".");
       break;
+    case RunError::Kind::Cancelled:
+      what = QStringLiteral("The run was cancelled.");
+      break;
+    case RunError::Kind::UnreadableTable:
+      what = QStringLiteral("The table cannot be read.");
+      break;
+    case RunError::Kind::TableTooLarge:
+      what = QStringLiteral("The table is too large.");
+      break;
+    case RunError::Kind::TableContent:
+      what = QStringLiteral("The table cannot be run: no report was written.");
+      break;
   }
   QString text = what + QStringLiteral("\n\nFile: ") + PathText(e.path());
   if (e.line() > 0) text += QStringLiteral("\nLine: ") + QString::number(e.line());
@@ -192,14 +218,72 @@ QString RunErrorText(const RunError& e, const QString& reportPath) {
   return text;
 }
 
-// The wait cursor while a run computes; the error dialog gets the normal one.
-class BusyCursor {
- public:
-  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
+QString Grouped(std::int64_t n) { return QLocale(QLocale::English).toString(n); }
+
+// The report of a successful run as the window shows it: read on the
+// worker's thread, into text for the memo or into an index for the view.
+void LoadReport(RunJob& job, qint64 largeReportBytes);
+
+}  // namespace
+
+// What a run's worker and the window share. While the run goes the window
+// reads only the counters and sets `cancel`; everything else belongs to the
+// worker until it has finished.
+struct RunJob final : SampleObserver {
+  RunJob(Program program, bool oldMethod) : plot(program, oldMethod) {}
+
+  void OnRunStart(const std::string& path) override { plot.OnRunStart(path); }
+  void OnSampleResults(const CalcState& st) override { plot.OnSampleResults(st); }
+  bool OnSampleDone(const RunProgress& progress) override {
+    samples.store(progress.samples, std::memory_order_relaxed);
+    bytesRead.store(progress.bytesRead, std::memory_order_relaxed);
+    fileBytes.store(progress.fileBytes, std::memory_order_relaxed);
+    return !cancel.load(std::memory_order_relaxed);
+  }
+  void OnRunEnd() override { plot.OnRunEnd(); }
+
+  std::atomic<std::int64_t> samples{0};
+  std::atomic<std::uint64_t> bytesRead{0};
+  std::atomic<std::uint64_t> fileBytes{0};
+  std::atomic<bool> cancel{false};
+
+  PlotCollector plot;
+  std::string reportPath;
+  std::optional<RunError> runError;
+  std::optional<std::string> otherError;  // anything else that ended the run
+  // The report: text for the memo, or the index of a large one for the view;
+  // readError when it could not be read back.
+  QString text;
+  std::optional<ReportIndex> index;
+  std::optional<QString> readError;
 };
+
+namespace {
+
+void LoadReport(RunJob& job, qint64 largeReportBytes) {
+  QFile file(PathText(job.reportPath));
+  if (!file.open(QIODevice::ReadOnly)) {
+    job.readError = file.errorString();
+    return;
+  }
+  if (file.size() >= largeReportBytes) {
+    file.close();
+    std::string error;
+    job.index = IndexReportFile(job.reportPath, &error);
+    if (!job.index) job.readError = QString::fromLocal8Bit(error);
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    job.readError = file.errorString();
+    return;
+  }
+  // Sample names are copied into the report byte for byte; a file that is
+  // not UTF-8 is shown as Latin-1.
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  job.text = utf8.decode(bytes);
+  if (utf8.hasError()) job.text = QString::fromLatin1(bytes);
+}
 
 // A dropped file is copied from, never moved away from its folder.
 bool AcceptAsCopy(QDropEvent* event) {
@@ -338,6 +422,7 @@ void TForm1::BuildLayout() {
 void TForm1::PlaceBevelAndMemo() {
   bevel1_->setGeometry(0, 0, width(), kBevelHeight);
   memo1_->setGeometry(0, kBevelHeight, width(), std::max(0, height() - kBevelHeight));
+  if (reportView_ != nullptr) reportView_->setGeometry(memo1_->geometry());
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -346,6 +431,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::RunClick() {
+  if (running()) return;  // Ctrl+R while a run goes
   // The dialog starts in the program's folder on every run, not in the folder
   // of the previous sample file.
   const std::optional<QString> chosen =
@@ -355,34 +441,170 @@ void TForm1::RunClick() {
 }
 
 void TForm1::RunFile(const QString& path) {
+  if (running()) return;
   inputFileName_ = path;
   const std::string input = QFile::encodeName(path).toStdString();
-  reportFileName_ = PathText(DeriveReportPath(input));
+  reportFileName_ = PathText(ReportPathFor(input));
 
-  std::string report;
-  PlotCollector plot(program_.id, state_->useOldMethod);
-  try {
-    BusyCursor busy;
-    report = RunSampleFile(program_, *state_, input, &plot);
-  } catch (const RunError& e) {
-    dialogs_->ShowError(RunErrorText(e, reportFileName_));
-    return;
-  } catch (const std::exception& e) {
-    dialogs_->ShowError(QStringLiteral("The run was abandoned.\n\nFile: ") + path +
-                        QStringLiteral("\nCause: ") + QString::fromLocal8Bit(e.what()));
+  RunJob job(program_.id, state_->useOldMethod);
+  job_ = &job;
+  SetRunning(true);
+
+  // The worker has the state to itself until it has finished; the window
+  // goes on with its events in the loop below.
+  const ProgramInfo program = program_;
+  CalcState* state = state_.get();
+  const qint64 largeReportBytes = largeReportBytes_;
+  std::unique_ptr<QThread> worker(QThread::create([&job, program, state, input, largeReportBytes] {
+    try {
+      job.reportPath = RunSampleFile(program, *state, input, &job);
+    } catch (const RunError& e) {
+      job.runError = e;
+      return;
+    } catch (const std::exception& e) {
+      job.otherError = e.what();
+      return;
+    }
+    LoadReport(job, largeReportBytes);
+  }));
+  worker->setObjectName(QStringLiteral("RunWorker"));
+  QEventLoop loop;
+  connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+  QElapsedTimer clock;
+  clock.start();
+  QTimer ticker;
+  ticker.setInterval(100);
+  connect(&ticker, &QTimer::timeout, this, [this, &clock] {
+    if (progress_ == nullptr && clock.elapsed() < progressDelayMs_) return;
+    UpdateProgress();
+  });
+  worker->start();
+  ticker.start();
+  if (progressDelayMs_ <= 0) UpdateProgress();
+  loop.exec();
+  // The loop also ends when the application quits; the run then stops at
+  // the next sample.
+  if (!worker->isFinished()) job.cancel = true;
+  worker->wait();
+  ticker.stop();
+
+  delete progress_;
+  progress_ = nullptr;
+  job_ = nullptr;
+  SetRunning(false);
+  if (closeAfterRun_) {
+    // The user closed the window during the run and chose to cancel it.
+    closeAfterRun_ = false;
+    close();
     return;
   }
 
-  const std::optional<QString> text = ReadReport(PathText(report));
-  if (!text) return;
-  memo1_->setPlainText(*text);
-  setWindowTitle(CaptionFor(report));
+  if (job.runError) {
+    dialogs_->ShowError(RunErrorText(*job.runError, reportFileName_));
+    return;
+  }
+  if (job.otherError) {
+    dialogs_->ShowError(QStringLiteral("The run was abandoned.\n\nFile: ") + path +
+                        QStringLiteral("\nCause: ") + QString::fromLocal8Bit(*job.otherError));
+    return;
+  }
+  if (job.readError) {
+    dialogs_->ShowError(QStringLiteral("The report file cannot be read.\n\nFile: ") +
+                        PathText(job.reportPath) + QStringLiteral("\nCause: ") + *job.readError);
+    return;
+  }
+  ShowReport(job);
+  setWindowTitle(CaptionFor(job.reportPath));
 
-  lastPlot_ = plot.TakeData();
+  lastPlot_ = job.plot.TakeData();
   plot_->setEnabled(true);
   plot_->setToolTip(QStringLiteral("Plots ΔFMQ against pressure for the samples of ") +
-                    PathText(std::string(FileNamePart(report))) + QStringLiteral("."));
+                    PathText(std::string(FileNamePart(job.reportPath))) + QStringLiteral("."));
   if (plotWindow_ != nullptr && plotWindow_->isVisible()) plotWindow_->ShowPlot(*lastPlot_);
+}
+
+void TForm1::ShowReport(RunJob& job) {
+  if (job.index) {
+    if (reportView_ == nullptr) {
+      reportView_ = new ReportFileView(this);
+      reportView_->setObjectName(QStringLiteral("ReportView"));
+      reportView_->setFont(memo1_->font());
+      reportView_->setGeometry(memo1_->geometry());
+      reportView_->setAcceptDrops(false);  // dropped files go to the window
+      setTabOrder(memo1_, reportView_);
+      setTabOrder(reportView_, oldMethod_);
+    }
+    memo1_->clear();
+    memo1_->hide();
+    reportView_->ShowFile(PathText(job.reportPath), std::move(*job.index));
+    reportView_->show();
+    return;
+  }
+  memo1_->setPlainText(job.text);
+  memo1_->show();
+  if (reportView_ != nullptr) {
+    reportView_->Clear();
+    reportView_->hide();
+  }
+}
+
+void TForm1::SetRunning(bool running) {
+  run_->setEnabled(!running);
+  oldMethod_->setEnabled(!running);
+  plot_->setEnabled(!running && lastPlot_.has_value());
+  if (running) {
+    setCursor(Qt::BusyCursor);
+  } else {
+    unsetCursor();
+    SetMethodFromCheckBox();
+  }
+}
+
+void TForm1::UpdateProgress() {
+  if (job_ == nullptr) return;
+  if (progress_ == nullptr) {
+    progress_ = new QProgressDialog(this);
+    progress_->setObjectName(QStringLiteral("RunProgress"));
+    progress_->setWindowTitle(QStringLiteral("Run - ") + QFileInfo(inputFileName_).fileName());
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    progress_->setMinimumDuration(0);
+    progress_->setRange(0, 1000);
+    progress_->setCancelButtonText(QStringLiteral("Cancel"));
+    connect(progress_, &QProgressDialog::canceled, this, &TForm1::CancelRun);
+    progress_->show();
+  }
+  if (job_->cancel) return;
+  const std::int64_t samples = job_->samples.load(std::memory_order_relaxed);
+  const std::uint64_t read = job_->bytesRead.load(std::memory_order_relaxed);
+  const std::uint64_t size = job_->fileBytes.load(std::memory_order_relaxed);
+  const int perMille = size > 0 ? static_cast<int>(std::min<std::uint64_t>(read, size) * 1000 / size)
+                                : 0;
+  progress_->setLabelText(QStringLiteral("Computing %1\n%2 samples done, %3% of the file read")
+                              .arg(QFileInfo(inputFileName_).fileName(), Grouped(samples))
+                              .arg(perMille / 10));
+  progress_->setValue(perMille);
+}
+
+void TForm1::CancelRun() {
+  if (job_ == nullptr) return;
+  job_->cancel = true;
+  if (progress_ != nullptr) progress_->setLabelText(QStringLiteral("Cancelling the run..."));
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!running()) {
+    QWidget::closeEvent(event);
+    return;
+  }
+  // The window goes once the worker has stopped, if the user wants it.
+  event->ignore();
+  if (closeAfterRun_) return;
+  if (dialogs_->ConfirmCancelRun() && running()) {
+    closeAfterRun_ = true;
+    CancelRun();
+  }
 }
 
 void TForm1::PlotClick() {
@@ -394,33 +616,20 @@ void TForm1::PlotClick() {
   plotWindow_->activateWindow();
 }
 
-std::optional<QString> TForm1::ReadReport(const QString& path) {
-  QFile file(path);
-  QByteArray bytes;
-  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    dialogs_->ShowError(QStringLiteral("The report file cannot be read.\n\nFile: ") + path +
-                        QStringLiteral("\nCause: ") + file.errorString());
-    return std::nullopt;
-  }
-  // Sample names are copied into the report byte for byte; a file that is
-  // not UTF-8 is shown as Latin-1.
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  QString text = utf8.decode(bytes);
-  if (utf8.hasError()) text = QString::fromLatin1(bytes);
-  return text;
-}
-
 void TForm1::ExitClick() { close(); }
 
 void TForm1::OldMethodChange() { SetMethodFromCheckBox(); }
 
 void TForm1::CheckBoxOldChange() { SetMethodFromCheckBox(); }
 
-void TForm1::SetMethodFromCheckBox() { state_->useOldMethod = oldMethod_->isChecked(); }
+void TForm1::SetMethodFromCheckBox() {
+  // During a run the state is the worker's; the box is read again at its end.
+  if (!running()) state_->useOldMethod = oldMethod_->isChecked();
+}
 
 bool TForm1::TakeFileDrag(QEvent* event) {
   auto* drop = static_cast<QDropEvent*>(event);
+  if (running()) return false;
   const std::optional<QString> file = DraggedSampleFile(drop->mimeData());
   if (!file || !AcceptAsCopy(drop)) return false;
   if (event->type() == QEvent::Drop) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window of both programs: a bevel with the program's title, the
 // Run and Close buttons, the method check box and the Plot button, and below
 // it the memo that shows the report of the last run.
@@ -15,18 +16,28 @@
 #include "shell/run_dialogs.h"
 
 class QCheckBox;
+class QCloseEvent;
 class QEvent;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
+class QProgressDialog;
 class QPushButton;
 
 namespace ormic {
 
 class PlotWindow;
+class ReportFileView;
+struct RunJob;
 
 // Form1. Keyboard: Ctrl+O and Ctrl+R run, Ctrl+Q closes; a sample file
 // dropped on the window is run as if it had been chosen in the open dialog.
+//
+// A run computes in a worker thread while the window goes on repainting and
+// answering; Run, the check box and Plot are disabled meanwhile, and a run
+// that lasts more than a second shows a progress dialog with Cancel. The
+// calculation state belongs to the window but only the worker touches it
+// while a run is going.
 class TForm1 : public QWidget {
   Q_OBJECT
 
@@ -48,7 +59,20 @@ class TForm1 : public QWidget {
 
   // The Run command from a chosen file on: runs it, shows the report and
   // names it in the caption, or shows the failure and changes nothing.
+  // Returns when the run has ended; the window's events are handled
+  // meanwhile.
   void RunFile(const QString& path);
+  bool running() const { return job_ != nullptr; }
+
+  // Reports of at least this many bytes are shown by the report view, which
+  // reads the file as it is scrolled, instead of being loaded into the memo.
+  void setLargeReportBytes(qint64 bytes) { largeReportBytes_ = bytes; }
+  // How long a run goes before the progress dialog shows.
+  void setProgressDelayMs(int ms) { progressDelayMs_ = ms; }
+  // The view of a large report; null until the first one.
+  ReportFileView* reportView() const { return reportView_; }
+  // The progress dialog of the run going on; null between runs.
+  QProgressDialog* progressDialog() const { return progress_; }
 
  public slots:
   void RunClick();
@@ -63,6 +87,7 @@ class TForm1 : public QWidget {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildLayout();
@@ -70,7 +95,11 @@ class TForm1 : public QWidget {
   void SetMethodFromCheckBox();
   // Takes a drag that carries a sample file; false leaves it to others.
   bool TakeFileDrag(QEvent* event);
-  std::optional<QString> ReadReport(const QString& path);
+  void SetRunning(bool running);
+  void UpdateProgress();
+  void CancelRun();
+  // Shows the report of a successful run in the memo or the report view.
+  void ShowReport(RunJob& job);
 
   ProgramInfo program_;
   std::unique_ptr<CalcState> state_;
@@ -80,6 +109,11 @@ class TForm1 : public QWidget {
   QString reportFileName_;
   std::optional<PlotData> lastPlot_;
   PlotWindow* plotWindow_ = nullptr;
+  RunJob* job_ = nullptr;  // the run going on
+  QProgressDialog* progress_ = nullptr;
+  bool closeAfterRun_ = false;
+  qint64 largeReportBytes_ = 4 << 20;
+  int progressDelayMs_ = 1000;
 
   QFrame* bevel1_ = nullptr;
   QLabel* label1_ = nullptr;
@@ -89,6 +123,7 @@ class TForm1 : public QWidget {
   QPlainTextEdit* memo1_ = nullptr;
   QCheckBox* oldMethod_ = nullptr;
   QPushButton* plot_ = nullptr;
+  ReportFileView* reportView_ = nullptr;
 };
 
 }  // namespace ormic

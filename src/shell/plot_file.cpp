@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch mode's plot files: the window's chart drawn into a PNG or SVG
 // file without a display.
 #include <memory>

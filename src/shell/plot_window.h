@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window of the Plot button: the ΔFMQ chart of the last successful run,
 // with the sample name (and values) of a point shown on hover.
 #pragma once

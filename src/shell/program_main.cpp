@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/program_main.h"
 
 #include <cctype>
@@ -9,6 +10,7 @@
 
 #include "input/run_error.h"
 #include "report/results_csv.h"
+#include "shell/batch_progress.h"
 
 #ifndef ORMIC_VERSION
 #define ORMIC_VERSION "0"
@@ -22,11 +24,14 @@ void PrintUsage(const ProgramInfo& program, std::FILE* to) {
   const char* name = program.name.data();
   std::fprintf(to,
                "Usage: %s                      open the window\n"
-               "       %s --batch [--old-method] [--csv] [--plot PLOT] FILE...\n"
+               "       %s --batch [--old-method] [--csv] [--plot PLOT] [--sheet NAME] FILE...\n"
                "\n"
                "Computes log fO2 for every sample of each FILE and writes its report\n"
                "beside it (xeno.txt -> xeno_o.txt), as the window's Run command does.\n"
                "The files run in the given order in one calculation state.\n"
+               "A FILE is a sample file or a table of analyses, one row per mineral:\n"
+               "a spreadsheet (.xlsx, .ods) or a CSV file (.csv, .tsv; comma, semicolon\n"
+               "or TAB). A table's report drops its extension (xeno.xlsx -> xeno_o.txt).\n"
                "\n"
                "  --batch        run the files without a window; prints each report's path\n"
                "  --old-method   use the %s method instead of Castrell, Quillan & Pennow 2016\n"
@@ -35,6 +40,10 @@ void PrintUsage(const ProgramInfo& program, std::FILE* to) {
                "                 into PLOT, a .png or .svg file; with several FILEs the\n"
                "                 report's name goes into each plot's name\n"
                "                 (--plot chart.png: chart_xeno_o.png)\n"
+               "  --sheet NAME   read the sheet NAME of each spreadsheet; without it, the\n"
+               "                 first sheet with a header row (Sample, Phase, SiO2, ...)\n"
+               "  --quiet        show no progress line (it is shown only on a terminal,\n"
+               "                 for runs that last more than a second)\n"
                "  --help         show this text\n"
                "  --version      show the version\n"
                "\n"
@@ -65,6 +74,11 @@ class ObserverList final : public SampleObserver {
   }
   void OnSampleResults(const CalcState& st) override {
     for (SampleObserver* o : observers_) o->OnSampleResults(st);
+  }
+  bool OnSampleDone(const RunProgress& progress) override {
+    bool goOn = true;
+    for (SampleObserver* o : observers_) goOn = o->OnSampleDone(progress) && goOn;
+    return goOn;
   }
   void OnRunEnd() override {
     for (SampleObserver* o : observers_) o->OnRunEnd();
@@ -111,10 +125,14 @@ int RunBatch(const ProgramInfo& program, const BatchOptions& options,
     try {
       CsvResults csv(program.id);
       PlotCollector plotData(program.id, st.useOldMethod);
+      // Erased before any message about this run is printed.
+      BatchProgress progress(program.name, err, !options.quiet && IsTerminal(err));
       ObserverList observers;
+      observers.Add(&progress);
       if (options.csv) observers.Add(&csv);
       if (plot) observers.Add(&plotData);
-      const std::string report = RunSampleFile(program, st, file, observers.Get());
+      const std::string report =
+          RunSampleFile(program, st, file, observers.Get(), options.table);
       if (plot) {
         // A plot that cannot be written fails the run like a report would.
         const std::string plotFile =
@@ -158,6 +176,8 @@ int ProgramMain(const ProgramInfo& program, int argc, char** argv) {
       batch = true;
     } else if (arg == "--old-method") {
       options.oldMethod = true;
+    } else if (arg == "--quiet") {
+      options.quiet = true;
     } else if (arg == "--csv") {
       options.csv = true;
     } else if (arg == "--plot" || arg.rfind("--plot=", 0) == 0) {
@@ -171,6 +191,14 @@ int ProgramMain(const ProgramInfo& program, int argc, char** argv) {
         return UsageError(program, "--plot needs a file name ending in .png or .svg, not '" +
                                        options.plotPath + "'");
       }
+    } else if (arg == "--sheet" || arg.rfind("--sheet=", 0) == 0) {
+      if (arg == "--sheet") {
+        if (i + 1 >= argc) return UsageError(program, "--sheet needs a sheet name");
+        options.table.sheet = argv[++i];
+      } else {
+        options.table.sheet = arg.substr(std::strlen("--sheet="));
+      }
+      if (options.table.sheet.empty()) return UsageError(program, "--sheet needs a sheet name");
     } else if (arg == "--") {
       onlyFiles = true;
     } else if (arg.size() > 1 && arg[0] == '-') {

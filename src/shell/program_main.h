@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of a program: the window without arguments, the batch mode with
 // --batch.
 #pragma once
@@ -34,10 +35,12 @@ class PlotRenderer {
 struct BatchOptions {
   bool oldMethod = false;
   bool csv = false;  // a results table beside each report
+  bool quiet = false;  // no progress line, even on a terminal
   // The chart of each run goes to PlotFilePath(plotPath, ...), drawn by
   // `plotter` (which must be set when plotPath is).
   std::string plotPath;
   PlotRenderer* plotter = nullptr;
+  TableOptions table;  // --sheet: the sheet of each spreadsheet
 };
 int RunBatch(const ProgramInfo& program, const BatchOptions& options,
              const std::vector<std::string>& files, std::FILE* out, std::FILE* err);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/run_command.h"
 
 #include <sys/stat.h>
@@ -22,6 +23,19 @@ std::string DeriveReportPath(std::string_view inputPath) {
   return report;
 }
 
+std::string DeriveTableReportPath(std::string_view tablePath) {
+  const std::size_t nameStart = tablePath.size() - FileNamePart(tablePath).size();
+  std::string report(tablePath);
+  const std::size_t dot = report.rfind('.');
+  if (dot != std::string::npos && dot >= nameStart) report.erase(dot);
+  report += "_o.txt";
+  return report;
+}
+
+std::string ReportPathFor(std::string_view inputPath) {
+  return IsTableFile(inputPath) ? DeriveTableReportPath(inputPath) : DeriveReportPath(inputPath);
+}
+
 namespace {
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -34,12 +48,17 @@ bool SameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string RunSampleFile(const ProgramInfo& program, CalcState& st,
-                          const std::string& inputPath, SampleObserver* observer) {
-  std::string reportPath = DeriveReportPath(inputPath);
+                          const std::string& inputPath, SampleObserver* observer,
+                          const TableOptions& tableOptions) {
+  std::string reportPath = ReportPathFor(inputPath);
   SampleReader in;
-  in.Open(inputPath);
-  // The sample file itself is never written to, not even through a link that
-  // carries the report's name.
+  if (IsTableFile(inputPath)) {
+    in.OpenText(TableSampleText(inputPath, tableOptions), inputPath);
+  } else {
+    in.Open(inputPath);
+  }
+  // The sample file (or table) itself is never written to, not even through a
+  // link that carries the report's name.
   if (SameFile(inputPath, reportPath)) {
     throw RunError(RunError::Kind::CreateReport, reportPath, 0,
                    "cannot create report: it is the sample file itself");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Run command from the chosen sample file on: the report's name, opening
 // both files and the program's pipeline. The window and the batch mode both
 // call RunSampleFile.
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "state/calc_state.h"
+#include "tables/table_reader.h"
 #include "oxybar/pipeline.h"
 
 namespace ormic {
@@ -26,6 +28,14 @@ struct ProgramInfo {
 // sooner; then "_o.txt" is appended. /data/xeno.txt -> /data/xeno_o.txt.
 std::string DeriveReportPath(std::string_view inputPath);
 
+// The report of a table: the file name's extension (from its last ".") is
+// removed, then "_o.txt" is appended. /data/xeno.v2.xlsx -> /data/xeno.v2_o.txt.
+std::string DeriveTableReportPath(std::string_view tablePath);
+
+// The report of the file the Run command is given: DeriveTableReportPath for
+// a table (IsTableFile), DeriveReportPath for a sample file.
+std::string ReportPathFor(std::string_view inputPath);
+
 // The file name without its directory.
 std::string_view FileNamePart(std::string_view path);
 
@@ -33,9 +43,13 @@ std::string_view FileNamePart(std::string_view path);
 // starts it with an empty line), runs the pipeline and returns the report's
 // path. Throws RunError; the report is then left as far as it was written and
 // is not created at all when the sample file cannot be opened.
+// A table (IsTableFile) is read whole first and run as its sample file from
+// memory, with the report named by DeriveTableReportPath; a table that cannot
+// be read creates no report and leaves `st` untouched.
 std::string RunSampleFile(const ProgramInfo& program, CalcState& st,
                           const std::string& inputPath,
-                          SampleObserver* observer = nullptr);
+                          SampleObserver* observer = nullptr,
+                          const TableOptions& tableOptions = TableOptions());
 
 // The run itself on an open sample file and a created report (the web page
 // streams the report instead of writing a file).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/run_dialogs.h"
 
 #include <QFileDialog>
@@ -13,6 +14,7 @@ void SetUpOpenDialog(QFileDialog& dialog, const QString& initialDir) {
   // Qt's own dialog: a desktop's native one may ignore the view mode.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setNameFilters({QStringLiteral("Text Files (*.txt)"),
+                         QStringLiteral("Spreadsheets (*.xlsx *.ods *.csv *.tsv)"),
                          QStringLiteral("All Files (*.*)")});
   dialog.selectNameFilter(QStringLiteral("Text Files (*.txt)"));
   dialog.setViewMode(QFileDialog::Detail);
@@ -37,6 +39,14 @@ void QtRunDialogs::ShowError(const QString& text) {
   // A file name is never taken for markup.
   box.setTextFormat(Qt::PlainText);
   box.exec();
+}
+
+bool QtRunDialogs::ConfirmCancelRun() {
+  QMessageBox box(QMessageBox::Question, errorTitle_,
+                  QStringLiteral("A run is going on. Cancel it and close the window?"),
+                  QMessageBox::Yes | QMessageBox::No, parent_);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 }  // namespace ormic

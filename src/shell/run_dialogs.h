@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two dialogs of the Run command: the open dialog that chooses the sample
 // file and the error dialog of a failed run. The window reaches them through
 // RunDialogs, so that a test can choose a file, cancel, or read the error text
@@ -23,6 +24,10 @@ class RunDialogs {
 
   // Shows the error dialog of a failed run and returns when it is closed.
   virtual void ShowError(const QString& text) = 0;
+
+  // Asks, when the window is closed during a run, whether to cancel the run
+  // (and then close); false keeps the run and the window.
+  virtual bool ConfirmCancelRun() = 0;
 };
 
 // The real dialogs: OpenDialog1 and a standard critical message box, both
@@ -33,13 +38,15 @@ class QtRunDialogs final : public RunDialogs {
 
   std::optional<QString> ChooseSampleFile(const QString& initialDir) override;
   void ShowError(const QString& text) override;
+  bool ConfirmCancelRun() override;
 
  private:
   QWidget* parent_;
   QString errorTitle_;
 };
 
-// Sets up OpenDialog1: "Text Files" (*.txt, selected) and "All Files" (*.*),
+// Sets up OpenDialog1: "Text Files" (*.txt, selected), "Spreadsheets"
+// (*.xlsx *.ods *.csv *.tsv) and "All Files" (*.*),
 // an existing file only, resizable, detail view, starting in `initialDir`.
 void SetUpOpenDialog(QFileDialog& dialog, const QString& initialDir);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stand-in for the window in a build without Qt: no window and no charts.
 #include <cstdio>
 #include <memory>

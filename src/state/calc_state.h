@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calculation state of one program: everything a run reads, computes and
 // reports lives here, in fixed-capacity arrays indexed from 1. One instance
 // lives as long as the program (or the test) that owns it; stored analyses,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixed-capacity vectors and matrices indexed from 1, as the calculation
 // numbers its oxides, end-members, inputs and equilibria.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // First-order propagation of uncertainties: forward-difference derivative
 // matrices and V = J * S * J^T.
 #pragma once

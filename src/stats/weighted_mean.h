@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Covariance-weighted (generalised least-squares) mean of n values, its
 // uncertainty and the goodness of fit f.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A table of mineral analyses, one row per analysis, and the sample file that
 // says the same thing: consecutive rows with the same sample name form one
 // sample, whose pressure and temperature come from its first row that has

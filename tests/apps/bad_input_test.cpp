@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever arrives as a sample file, a run either writes its report or stops
 // with a message naming the file, the line and the cause; it never reports a
 // failure as a success.

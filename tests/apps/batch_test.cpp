@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs as a user runs them from a shell: reports of the bundled
 // examples against their golden copies, exit statuses, messages, and the
 // calculation state that carries over from file to file.
@@ -151,7 +152,8 @@ TEST_F(BatchTest, UsageErrors) {
   }
   const Result help = RunProgram("brenmar", "--help", dir_);
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("brenmar --batch [--old-method] [--csv] [--plot PLOT] FILE..."),
+  EXPECT_NE(help.out.find("brenmar --batch [--old-method] [--csv] [--plot PLOT] [--sheet NAME] "
+                          "FILE..."),
             std::string::npos);
   const Result version = RunProgram("vantor", "--version", dir_);
   EXPECT_EQ(version.status, 0);

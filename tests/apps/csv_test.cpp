@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results table that --csv writes beside each report.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names of the batch mode's plot files: which endings --plot takes, and
 // where the chart of each run goes when a batch has one or several files.
 #include <gtest/gtest.h>

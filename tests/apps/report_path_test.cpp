@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report's path from the sample file's path: in the file name only, the
 // four characters from the first "." are removed (fewer when the name ends
 // sooner), then "_o.txt" is appended.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "shell/run_command.h"
 
@@ -41,6 +43,26 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"BlankInName", "/data/my run.txt", "/data/my run_o.txt"},
         PathCase{"NameEndsInDotTxt", "/data/xeno_o.txt", "/data/xeno_o_o.txt"}),
     [](const auto& info) { return info.param.label; });
+
+// A table's report: its extension, from the last "." of the file name, is
+// removed; a sample file keeps its own rule.
+TEST(TableReportPathTest, ExtensionFromTheLastDot) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/data/xeno.xlsx", "/data/xeno_o.txt"},
+      {"/data/xeno.v2.xlsx", "/data/xeno.v2_o.txt"},
+      {"xeno.ods", "xeno_o.txt"},
+      {"/data/run.2/xeno.csv", "/data/run.2/xeno_o.txt"},
+      {"/data/XENO.TSV", "/data/XENO_o.txt"},
+      {"/data/my run.csv", "/data/my run_o.txt"},
+  };
+  for (const auto& [input, report] : cases) {
+    EXPECT_EQ(DeriveTableReportPath(input), report) << input;
+    EXPECT_EQ(ReportPathFor(input), report) << input;
+  }
+  EXPECT_EQ(DeriveTableReportPath("/data/run.2/xeno"), "/data/run.2/xeno_o.txt");
+  EXPECT_EQ(ReportPathFor("/data/xeno.dat.txt"), "/data/xeno.txt_o.txt");
+  EXPECT_EQ(ReportPathFor("/data/run.2/xeno.txt"), "/data/run.2/xeno_o.txt");
+}
 
 TEST(FileNamePartTest, NameWithoutDirectory) {
   EXPECT_EQ(FileNamePart("/data/xeno_o.txt"), "xeno_o.txt");

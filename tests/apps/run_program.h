@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running the built programs from a test, in a scratch directory of its own.
 #pragma once
 

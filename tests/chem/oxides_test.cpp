@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Oxide table, recalculation to cations, ferric-iron estimates, Fe-number
 // analyses and the preparation rules of a mineral line.
 #include "chem/oxides.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes as a sample file to the pipeline of each program under
 // both methods. A run may end with a RunError; anything else (a crash, an
 // out-of-bounds access, undefined behaviour, another exception) is a fault.

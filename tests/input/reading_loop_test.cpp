@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reading loop over a whole sample file, run through each program's
 // pipeline: layouts of the file that read alike, input errors and where the
 // report stops.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole lines, numbers and line numbers of the sample reader.
 #include "input/sample_reader.h"
 

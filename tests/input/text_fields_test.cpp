@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Separators, field splitting and phase-name lookup.
 #include "input/text_fields.h"
 

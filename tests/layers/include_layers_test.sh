@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every include of a project header points down the layers: a folder of src/
 # may include its own headers and those of the folders before it below.
 # Usage: include_layers_test.sh SOURCE_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Load test of the batch mode: a generated file of COUNT samples (default
 # 1,000,000) runs through each program with flat memory, and two runs of the
 # same file give byte-identical reports. The sample file and the reports go

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clinopyroxene: the end-member set chosen by Na per 6 oxygens (low-sodium,
 // intermediate, sodic), its ideal activities and activity coefficients.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Garnet: cations on 12 oxygens, six end-members on the X and Y sites,
 // symmetric mixing, and the garnet's shares of the four equilibria, under the
 // current method and under Gudmundsson & Wood 1995.

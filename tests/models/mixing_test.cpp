@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The building blocks of every activity model: the floored logarithm, the
 // two site-allocation steps, the excess term of the asymmetric formalism, and
 // the dispatcher's rule that an unknown phase code runs nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Olivine: cations on 4 oxygens, Mg and Fe2+ on M1 and M2, a symmetric
 // regular solution on M1, and the shares of each program's equilibria.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Orthopyroxene: T, M1 and M2 site assignment on 6 oxygens, ideal activities
 // of fs, en and mgts under both methods, symmetric mixing of four
 // end-members, and the shares of each program's equilibria.

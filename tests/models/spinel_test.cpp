@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spinel: cations on 4 oxygens (with the charge-balance ferric-iron estimate
 // for an analysis given without Fe2O3), sp, hc and mt with symmetric mixing
 // of four end-members, the Bryndzia & Wood 1990 magnetite coefficient, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The redox equilibria of both programs and the FMQ buffer: log fO2 from the
 // reaction constants and the activity terms, the old-method expressions, and
 // the evaluation that re-runs the models on the stored analyses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixed-point numbers of the report: the 17-digit (21-digit) expansion, the
 // rounding rule on its digits, signs, non-finite values and widths.
 #include "report/number_format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The values of the ΔFMQ plot, collected while a run computes: which value
 // stands for a sample under each method, which equilibria appear, and which
 // samples are left out. The collected values are checked against the numbers

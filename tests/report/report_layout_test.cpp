@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Layout of the report: head, sample header, mineral table and results section
 // of both programs under both methods, the lines that join, and the warning
 // lines about a sample's mineral lines.

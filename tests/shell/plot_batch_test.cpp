@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch mode's --plot as a user runs it, without a display: PNG and SVG
 // files of both programs and methods, the names of the plots of several
 // files, --plot with --csv, and plots that cannot be written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ΔFMQ chart: its series, points, error bars, axes, legend, title and
 // hover texts for runs of both programs under both methods, and what it does
 // with values that are not finite.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window with its real dialogs: the open dialog as the Run command shows
 // it, and the error box of a failed run.
 #include <QDir>
@@ -88,7 +89,8 @@ class WindowDialogsTest : public QObject {
       QVERIFY(seen.seen);
       QCOMPARE(seen.objectName, QStringLiteral("OpenDialog1"));
       QCOMPARE(seen.directory, programDir);  // also after a sample from elsewhere
-      QCOMPARE(seen.filters, (QStringList{"Text Files (*.txt)", "All Files (*.*)"}));
+      QCOMPARE(seen.filters, (QStringList{"Text Files (*.txt)", "Spreadsheets (*.xlsx *.ods *.csv *.tsv)",
+                                           "All Files (*.*)"}));
       QCOMPARE(seen.selectedFilter, QStringLiteral("Text Files (*.txt)"));
       QCOMPARE(seen.fileMode, QFileDialog::ExistingFile);
       QCOMPARE(seen.acceptMode, QFileDialog::AcceptOpen);

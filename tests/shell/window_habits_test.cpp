@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A person's habits: keyboard shortcuts, dropping a sample file on the
 // window, and closing it.
 #include <QDir>

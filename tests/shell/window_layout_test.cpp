@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as it opens: components, geometry, captions, fonts, memo
 // settings, tab order and the check box, for both programs; the Plot button
 // added in the free space of the top bar.

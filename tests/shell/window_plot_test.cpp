@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Plot button: waiting for the first run, opening the chart of the last
 // successful run, keeping it through a failed run, following the method and
 // the next run, and not keeping the program alive once Form1 is closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Run command as a user meets it: choose a file, see the report and the
 // caption; cancel; a failed run; the method check box between two runs.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window tests share: both programs, sample files, a stand-in for
 // the run dialogs, and a main() that runs on the offscreen platform.
 #pragma once
@@ -37,10 +38,17 @@ class FakeRunDialogs final : public RunDialogs {
 
   std::optional<QString> ChooseSampleFile(const QString& initialDir) override;
   void ShowError(const QString& text) override { errors.push_back(text); }
+  // Closing during a run: answers `cancelRunAnswer` and counts the question.
+  bool ConfirmCancelRun() override {
+    ++cancelRunQuestions;
+    return cancelRunAnswer;
+  }
 
   QStringList initialDirs;  // one per time the dialog was shown
   QStringList errors;
   int unscriptedAsks = 0;   // dialogs shown with no answer queued
+  bool cancelRunAnswer = true;
+  int cancelRunQuestions = 0;
 
  private:
   struct Answer {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // First-order propagation: forward-difference derivatives (their step and
 // the rule that turns tiny changes into zero), V = J S J^T, the input
 // variances of the line and sample passes, and the derivatives of the log fO2

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Covariance-weighted mean of the log fO2 values and the Gauss-Jordan
 // inversion behind it.
 #include "stats/weighted_mean.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fixture that switches the number locale to one with a decimal comma, as
 // the window's toolkit does when it adopts the user's locale. Tests that use
 // it skip where no such locale is installed (the test build makes one from

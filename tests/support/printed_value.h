@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comparison of a computed double with a value as it is printed in a worked
 // example: the value matches when it lies within half a unit of the last
 // printed digit ("-0.6694" accepts -0.66945 .. -0.66935).

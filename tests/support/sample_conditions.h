@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A calculation state set up as the pipelines set it up at the start of a
 // sample: pressure, temperature in kelvin and R*T, and the stored interaction
 // energies and reaction constants of the program and method.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mineral analyses (wt %, oxide order SiO2 TiO2 Al2O3 Cr2O3 Fe2O3 FeO MnO MgO
 // CaO Na2O K2O) of the worked examples of the models, shared by the model,
 // equilibrium and propagation tests.

@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tables/analysis_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -12,21 +12,18 @@
 #include "input/sample_reader.h"
 #include "oxybar/pipeline.h"
 #include "report/report_writer.h"
+#include "support/report_of_text.h"
 
 namespace ormic {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::ReadWholeFile;
+using testing_support::ReportOfText;
 
 // The rows of a bundled example, read the way a user would type them into a
 // table: one row per mineral line, the sample's P and T on its first row only.
 std::vector<AnalysisRow> RowsOfExample(const std::string& path) {
-  std::istringstream in(ReadFile(path));
+  std::istringstream in(ReadWholeFile(path));
   std::string line;
   std::getline(in, line);  // header
   std::vector<AnalysisRow> rows;
@@ -53,22 +50,6 @@ std::vector<AnalysisRow> RowsOfExample(const std::string& path) {
   return rows;
 }
 
-std::string ReportOf(const std::string& sampleText, Program program, bool oldMethod) {
-  CalcState st(program);
-  st.useOldMethod = oldMethod;
-  SampleReader in;
-  in.OpenText(sampleText, "table");
-  ReportWriter out;
-  out.CreateInMemory();
-  if (program == Program::Brenmar) out.LineEnd();
-  if (program == Program::Vantor) {
-    RunPipelineVantor(st, in, out);
-  } else {
-    RunPipelineBrenmar(st, in, out);
-  }
-  return out.text();
-}
-
 struct ExampleCase {
   const char* example;
   Program program;
@@ -87,8 +68,8 @@ TEST(SampleFileText, ExamplesAsRowsGiveTheGoldenReports) {
     SCOPED_TRACE(c.golden);
     const std::string text = SampleFileText(
         RowsOfExample(std::string(ORMIC_SOURCE_DIR) + "/examples/" + c.example + ".txt"));
-    EXPECT_EQ(ReportOf(text, c.program, c.oldMethod),
-              ReadFile(std::string(ORMIC_SOURCE_DIR) + "/tests/golden/" + c.golden + ".txt"));
+    EXPECT_EQ(ReportOfText(text, c.program, c.oldMethod),
+              ReadWholeFile(std::string(ORMIC_SOURCE_DIR) + "/tests/golden/" + c.golden + ".txt"));
   }
 }
 

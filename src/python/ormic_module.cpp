@@ -1,0 +1,646 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Python module `ormic`: data frames of mineral analyses in, data frames
+// of results and report texts out, through the same reading loop and
+// pipelines as the programs. A frame becomes the rows of a table, the rows
+// the sample file that says the same thing, and that text runs through the
+// program's pipeline exactly as a file would; the results are what the
+// --csv table holds, taken from the calculation state after each sample.
+//
+// pandas is imported when a frame is first needed, so that the module
+// imports without it. The calculation runs without the GIL.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "input/run_error.h"
+#include "input/sample_reader.h"
+#include "oxybar/pipeline.h"
+#include "python/analysis_input.h"
+#include "report/report_writer.h"
+#include "report/results_csv.h"
+#include "report/sample_observer.h"
+#include "report/sample_results.h"
+#include "state/calc_state.h"
+#include "tables/analysis_rows.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace ormic {
+namespace {
+
+// Input that no run can take: becomes ormic.InputError (a ValueError).
+class InputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+constexpr const char* kSampleColumn = "sample";
+constexpr const char* kPressureColumn = "pressure_kbar";
+constexpr const char* kTemperatureColumn = "temperature_C";
+constexpr const char* kPhaseColumn = "phase";
+
+// ---------------------------------------------------------------------------
+// Programs and methods
+
+Program ProgramOf(const std::string& name) {
+  if (name == "vantor") return Program::Vantor;
+  if (name == "brenmar") return Program::Brenmar;
+  throw py::value_error("program must be \"vantor\" or \"brenmar\", not \"" + name + "\"");
+}
+
+const char* ProgramName(Program program) {
+  return program == Program::Vantor ? "vantor" : "brenmar";
+}
+
+const char* OldMethodYear(Program program) {
+  return program == Program::Vantor ? "1995" : "1990";
+}
+
+// True for the program's old method.
+bool IsOldMethod(Program program, const std::string& method) {
+  if (method == "2016") return false;
+  if (method == OldMethodYear(program)) return true;
+  throw py::value_error("method \"" + method + "\" is not a method of " + ProgramName(program) +
+                        ": \"2016\" (Castrell, Quillan & Pennow) or \"" +
+                        OldMethodYear(program) + "\" (" +
+                        std::string(MethodName(program, true)) + ")");
+}
+
+// ---------------------------------------------------------------------------
+// Text between Python and the core. Sample files are bytes; names that are
+// not UTF-8 travel as lone surrogates and come back as the same bytes.
+
+py::str ToPython(const std::string& text) {
+  PyObject* s = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
+                                     "surrogateescape");
+  if (s == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(s);
+}
+
+std::string FromPython(py::handle text) {
+  PyObject* b = PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogateescape");
+  if (b == nullptr) throw py::error_already_set();
+  auto bytes = py::reinterpret_steal<py::bytes>(b);
+  return std::string(bytes);
+}
+
+// ---------------------------------------------------------------------------
+// pandas, imported when first needed
+
+py::module_ Pandas() {
+  try {
+    return py::module_::import("pandas");
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_ImportError)) throw;
+    py::raise_from(e, PyExc_ImportError,
+                   "ormic needs pandas for data frames: install it with "
+                   "\"apt install python3-pandas\"");
+    throw py::error_already_set();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A data frame of analyses as rows
+
+class AnalysisFrame {
+ public:
+  explicit AnalysisFrame(py::handle analyses) : pd_(Pandas()), na_(pd_.attr("NA")) {
+    if (py::isinstance(analyses, pd_.attr("DataFrame"))) {
+      frame_ = py::reinterpret_borrow<py::object>(analyses);
+    } else {
+      try {
+        frame_ = pd_.attr("DataFrame")(analyses);
+      } catch (py::error_already_set& e) {
+        throw InputError("the analyses cannot be made into a data frame: " +
+                         std::string(py::str(e.value())));
+      }
+    }
+    CheckColumns();
+    count_ = py::len(frame_);
+    if (count_ == 0) throw InputError("no analyses: the data frame has no rows");
+    rows_.resize(count_);
+    ReadTextColumn(kSampleColumn, &AnalysisRow::sample, true);
+    ReadTextColumn(kPhaseColumn, &AnalysisRow::phase, false);
+    ReadConditionColumn(kPressureColumn, &AnalysisRow::pressure);
+    ReadConditionColumn(kTemperatureColumn, &AnalysisRow::temperature);
+    for (int i = 0; i < kOxideCount; ++i) ReadOxideColumn(i);
+  }
+
+  const std::vector<AnalysisRow>& rows() const { return rows_; }
+
+  // "row 4", or "row 'KV-01/g' (position 4)" when the index is not the
+  // positions.
+  std::string RowName(std::size_t position) const {
+    const py::object index = frame_.attr("index");
+    bool positional = py::isinstance(index, pd_.attr("RangeIndex")) &&
+                      index.attr("start").cast<long long>() == 0 &&
+                      index.attr("step").cast<long long>() == 1;
+    if (positional) return "row " + std::to_string(position);
+    const py::object label = index[py::int_(position)];
+    return "row " + std::string(py::repr(label)) + " (position " + std::to_string(position) +
+           ")";
+  }
+
+  // The message of a row that no sample file can say.
+  std::string Describe(const RowError& e) const {
+    std::string column;
+    switch (e.field()) {
+      case RowField::Sample: column = kSampleColumn; break;
+      case RowField::Pressure: column = kPressureColumn; break;
+      case RowField::Temperature: column = kTemperatureColumn; break;
+      case RowField::Phase: column = kPhaseColumn; break;
+      case RowField::Oxide: column = kOxideLabels[static_cast<std::size_t>(e.oxide() - 1)]; break;
+    }
+    return RowName(e.row()) + ", column " + column + ": " + e.what();
+  }
+
+ private:
+  void CheckColumns() {
+    const py::object columns = frame_.attr("columns");
+    std::vector<std::string> needed = {kSampleColumn, kPressureColumn, kTemperatureColumn,
+                                       kPhaseColumn};
+    for (const char* oxide : kOxideLabels) needed.emplace_back(oxide);
+    std::string missing;
+    for (const std::string& name : needed) {
+      const py::str key(name);
+      if (!columns.contains(key)) {
+        missing += missing.empty() ? "" : ", ";
+        missing += name;
+      } else if (py::isinstance(frame_[key], pd_.attr("DataFrame"))) {
+        throw InputError("column " + name + " appears more than once");
+      }
+    }
+    if (!missing.empty()) throw InputError("missing columns: " + missing);
+  }
+
+  py::object Column(const char* name) const { return frame_[py::str(name)]; }
+
+  bool IsMissing(py::handle value) const {
+    if (value.is_none() || value.is(na_)) return true;
+    return PyFloat_Check(value.ptr()) && std::isnan(PyFloat_AsDouble(value.ptr()));
+  }
+
+  [[noreturn]] void Fail(std::size_t row, const char* column, const std::string& cause) const {
+    throw InputError(RowName(row) + ", column " + column + ": " + cause);
+  }
+
+  // Text of a cell: a str, or an integer written in decimal (numbered
+  // samples). A missing sample name is an error, a missing phase an empty
+  // cell (a line that runs no model).
+  void ReadTextColumn(const char* name, std::string AnalysisRow::*member, bool required) {
+    const py::list values = Column(name).attr("tolist")();
+    for (std::size_t r = 0; r < count_; ++r) {
+      const py::handle v = values[r];
+      if (PyUnicode_Check(v.ptr())) {
+        rows_[r].*member = FromPython(v);
+      } else if (PyLong_Check(v.ptr()) && !PyBool_Check(v.ptr())) {
+        rows_[r].*member = std::string(py::str(v));
+      } else if (IsMissing(v)) {
+        if (required) Fail(r, name, "no sample name");
+      } else {
+        Fail(r, name, "not text: " + std::string(py::repr(v)));
+      }
+    }
+  }
+
+  // The numbers of a column; NaN where a cell is empty. Throws for a cell
+  // that is not a number (text, a truth value, ...).
+  std::vector<double> Numbers(const char* name) const {
+    const py::object column = Column(name);
+    const std::string kind = column.attr("dtype").attr("kind").cast<std::string>();
+    std::vector<double> numbers(count_);
+    if (kind == "f" || kind == "i" || kind == "u") {
+      const auto array = py::array_t<double, py::array::c_style | py::array::forcecast>(
+          column.attr("to_numpy")("dtype"_a = "float64",
+                                  "na_value"_a = std::numeric_limits<double>::quiet_NaN()));
+      const double* data = array.data();
+      numbers.assign(data, data + count_);
+      return numbers;
+    }
+    const py::list values = column.attr("tolist")();
+    for (std::size_t r = 0; r < count_; ++r) {
+      const py::handle v = values[r];
+      if (IsMissing(v)) {
+        numbers[r] = std::numeric_limits<double>::quiet_NaN();
+        continue;
+      }
+      if (PyUnicode_Check(v.ptr()) || PyBytes_Check(v.ptr()) || PyBool_Check(v.ptr())) {
+        Fail(r, name, "not a number: " + std::string(py::repr(v)));
+      }
+      const double x = PyFloat_AsDouble(v.ptr());
+      if (x == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        Fail(r, name, "not a number: " + std::string(py::repr(v)));
+      }
+      numbers[r] = x;
+    }
+    return numbers;
+  }
+
+  // Pressure and temperature: an empty cell is "not given", as in a table
+  // (a sample's value comes from its first row that gives one).
+  void ReadConditionColumn(const char* name, std::optional<double> AnalysisRow::*member) {
+    const std::vector<double> numbers = Numbers(name);
+    for (std::size_t r = 0; r < count_; ++r) {
+      if (!std::isnan(numbers[r])) rows_[r].*member = numbers[r];
+    }
+  }
+
+  void ReadOxideColumn(int i) {
+    const char* name = kOxideLabels[static_cast<std::size_t>(i)];
+    const std::vector<double> numbers = Numbers(name);
+    for (std::size_t r = 0; r < count_; ++r) {
+      if (std::isnan(numbers[r])) Fail(r, name, "no value (empty or NaN)");
+      rows_[r].oxides[static_cast<std::size_t>(i)] = numbers[r];
+    }
+  }
+
+  py::module_ pd_;
+  py::object na_;  // pandas' missing value of nullable columns
+  py::object frame_;
+  std::size_t count_ = 0;
+  std::vector<AnalysisRow> rows_;
+};
+
+// ---------------------------------------------------------------------------
+// Results as the --csv table holds them
+
+// The values of every reported sample, one vector per column.
+class ResultColumns : public SampleObserver {
+ public:
+  explicit ResultColumns(Program program) : program_(program) {
+    const std::string header = CsvHeader(program);
+    std::size_t start = 0;
+    while (start <= header.size()) {
+      std::size_t comma = header.find(',', start);
+      if (comma == std::string::npos) comma = header.size();
+      names_.push_back(header.substr(start, comma - start));
+      start = comma + 1;
+    }
+    // program, method, sample, ..., warnings: the numbers lie between.
+    numbers_.resize(names_.size() - 4);
+  }
+
+  void OnSampleResults(const CalcState& st) override {
+    const SampleResults r = ExtractSampleResults(st);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::size_t c = 0;
+    auto put = [&](double v) { numbers_[c++].push_back(v); };
+    method_ = r.method;
+    samples_.push_back(r.sampleName);
+    put(r.pressure);
+    put(r.temperature);
+    for (int k = 1; k <= r.equilibriumCount; ++k) {
+      const EquilibriumResult& e = r.equilibrium(k);
+      put(e.reported ? e.logFO2 : nan);
+      put(e.reported ? e.sigma : nan);
+      put(e.reported ? e.deltaFmq : nan);
+    }
+    put(r.fmqLogFO2);
+    put(r.meanFormed ? r.meanLogFO2 : nan);
+    put(r.meanFormed ? r.meanSigma : nan);
+    put(r.meanFormed ? r.meanDeltaFmq : nan);
+    put(r.meanFormed ? r.meanFit : nan);
+    std::string joined;
+    for (const std::string& w : r.warnings) {
+      if (!joined.empty()) joined += "; ";
+      joined += w;
+    }
+    warnings_.push_back(std::move(joined));
+  }
+
+  void SetMethod(bool oldMethod) { method_ = MethodName(program_, oldMethod); }
+
+  py::object ToFrame() const {
+    const py::module_ pd = Pandas();
+    const std::size_t n = samples_.size();
+    py::dict columns;
+    std::size_t c = 0;
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      const py::str name(names_[i]);
+      if (i == 0 || i == 1) {
+        py::list same(n);
+        const py::str value = i == 0 ? py::str(ProgramName(program_)) : py::str(std::string(method_));
+        for (std::size_t r = 0; r < n; ++r) same[r] = value;
+        columns[name] = same;
+      } else if (i == 2 || i + 1 == names_.size()) {
+        const std::vector<std::string>& texts = i == 2 ? samples_ : warnings_;
+        py::list list(n);
+        for (std::size_t r = 0; r < n; ++r) list[r] = ToPython(texts[r]);
+        columns[name] = list;
+      } else {
+        const std::vector<double>& values = numbers_[c++];
+        columns[name] = py::array_t<double>(static_cast<py::ssize_t>(n), values.data());
+      }
+    }
+    py::list order;
+    for (const std::string& name : names_) order.append(py::str(name));
+    return pd.attr("DataFrame")(columns, "columns"_a = order);
+  }
+
+ private:
+  Program program_;
+  std::string_view method_;
+  std::vector<std::string> names_;
+  std::vector<std::string> samples_;
+  std::vector<std::vector<double>> numbers_;
+  std::vector<std::string> warnings_;
+};
+
+// ---------------------------------------------------------------------------
+// One run of rows through a calculation state
+
+// A run's outcome without the GIL: either done, or the failure to describe.
+struct RunFailure {
+  std::optional<RowError> row;
+  std::optional<RunError> run;
+};
+
+// Runs the rows as one sample file through the program's pipeline in `st`.
+// Rows that no sample file can say fail before the state is touched.
+RunFailure RunRows(CalcState& st, const std::vector<AnalysisRow>& rows, bool oldMethod,
+                   ReportWriter& out, SampleObserver* observer) {
+  RunFailure failure;
+  try {
+    SampleReader in;
+    in.OpenText(SampleFileText(rows), "analyses");
+    st.useOldMethod = oldMethod;
+    // The spinel program's Run command starts the report with an empty line.
+    if (st.program == Program::Brenmar) out.LineEnd();
+    if (st.program == Program::Vantor) {
+      RunPipelineVantor(st, in, out, observer);
+    } else {
+      RunPipelineBrenmar(st, in, out, observer);
+    }
+  } catch (const RowError& e) {
+    failure.row = e;
+  } catch (const RunError& e) {
+    failure.run = e;
+  }
+  return failure;
+}
+
+void RaiseFailure(const RunFailure& failure, const AnalysisFrame& frame) {
+  if (failure.row) throw InputError(frame.Describe(*failure.row));
+  if (failure.run) throw InputError(DescribeRunError(*failure.run));
+}
+
+// A calculation state over any number of runs, one run at a time.
+class Session {
+ public:
+  explicit Session(Program program) : state_(std::make_unique<CalcState>(program)) {}
+
+  Program program() const { return state_->program; }
+
+  py::object Run(py::handle analyses, const std::string& method) {
+    const bool oldMethod = IsOldMethod(program(), method);
+    const AnalysisFrame frame(analyses);
+    ResultColumns results(program());
+    results.SetMethod(oldMethod);
+    RunFailure failure;
+    {
+      py::gil_scoped_release nogil;
+      std::lock_guard<std::mutex> lock(mutex_);
+      ReportWriter out;
+      out.CreateDiscarding();
+      failure = RunRows(*state_, frame.rows(), oldMethod, out, &results);
+    }
+    RaiseFailure(failure, frame);
+    return results.ToFrame();
+  }
+
+  py::str Report(py::handle analyses, const std::string& method) {
+    const bool oldMethod = IsOldMethod(program(), method);
+    const AnalysisFrame frame(analyses);
+    ReportWriter out;
+    RunFailure failure;
+    {
+      py::gil_scoped_release nogil;
+      std::lock_guard<std::mutex> lock(mutex_);
+      out.CreateInMemory();
+      failure = RunRows(*state_, frame.rows(), oldMethod, out, nullptr);
+    }
+    RaiseFailure(failure, frame);
+    return ToPython(out.text());
+  }
+
+ private:
+  std::unique_ptr<CalcState> state_;
+  std::mutex mutex_;
+};
+
+// ---------------------------------------------------------------------------
+// Reading files
+
+py::object ReadSamples(py::handle path, const std::string& programName,
+                       const std::optional<std::string>& sheet) {
+  const Program program = ProgramOf(programName);
+  const py::module_ os = py::module_::import("os");
+  const std::string file = py::bytes(os.attr("fsencode")(path));
+  std::vector<AnalysisRow> rows;
+  std::optional<RunError> failure;
+  {
+    py::gil_scoped_release nogil;
+    try {
+      rows = AnalysisRowsOfFile(file, program, sheet);
+    } catch (const RunError& e) {
+      failure = e;
+    }
+  }
+  if (failure) {
+    const std::string message = DescribeRunError(*failure);
+    if (failure->IsInputError()) throw InputError(message);
+    // The file cannot be opened or read.
+    PyErr_SetString(PyExc_OSError, message.c_str());
+    throw py::error_already_set();
+  }
+
+  const py::module_ pd = Pandas();
+  const std::size_t n = rows.size();
+  py::list samples(n);
+  py::list phases(n);
+  std::vector<std::vector<double>> numbers(2 + kOxideCount, std::vector<double>(n));
+  for (std::size_t r = 0; r < n; ++r) {
+    const AnalysisRow& row = rows[r];
+    samples[r] = ToPython(row.sample);
+    phases[r] = ToPython(row.phase);
+    // A later row of a table's sample may leave them empty.
+    numbers[0][r] = row.pressure.value_or(std::numeric_limits<double>::quiet_NaN());
+    numbers[1][r] = row.temperature.value_or(std::numeric_limits<double>::quiet_NaN());
+    for (int i = 0; i < kOxideCount; ++i) {
+      numbers[static_cast<std::size_t>(2 + i)][r] = row.oxides[static_cast<std::size_t>(i)];
+    }
+  }
+  auto array = [&](std::size_t c) {
+    return py::array_t<double>(static_cast<py::ssize_t>(n), numbers[c].data());
+  };
+  py::dict columns;
+  py::list order;
+  auto add = [&](const char* name, py::object values) {
+    columns[py::str(name)] = std::move(values);
+    order.append(py::str(name));
+  };
+  add(kSampleColumn, samples);
+  add(kPressureColumn, array(0));
+  add(kTemperatureColumn, array(1));
+  add(kPhaseColumn, phases);
+  for (int i = 0; i < kOxideCount; ++i) {
+    add(kOxideLabels[static_cast<std::size_t>(i)], array(static_cast<std::size_t>(2 + i)));
+  }
+  return pd.attr("DataFrame")(columns, "columns"_a = order);
+}
+
+// ---------------------------------------------------------------------------
+// Docstrings
+
+constexpr const char* kModuleDoc = R"(Oxygen fugacity of garnet and spinel peridotite.
+
+The calculation of the programs vantor (garnet - olivine - orthopyroxene) and
+brenmar (spinel - olivine - orthopyroxene) on pandas data frames: log fO2 of
+each redox equilibrium with its propagated 1 sigma, the covariance-weighted
+mean with its fit, and every value relative to the FMQ buffer.
+
+Analyses are a data frame with one row per mineral analysis and the columns
+sample, pressure_kbar, temperature_C, phase and the eleven oxides SiO2, TiO2,
+Al2O3, Cr2O3, Fe2O3, FeO, MnO, MgO, CaO, Na2O, K2O (wt %). Consecutive rows
+with the same sample name form one sample of exactly three analyses; its
+pressure (kbar) and temperature (deg C) come from its first row that gives
+them (an empty cell or NaN is "not given"). Phases are spelled as in sample
+files: g, opx, ol, cpx (vantor); sp, opx, ol (brenmar).
+
+    >>> import ormic
+    >>> analyses = ormic.read_samples("garnet_peridotite.txt")
+    >>> results = ormic.vantor(analyses)
+    >>> print(ormic.report(analyses))
+
+Methods: "2016" (Castrell, Quillan & Pennow 2016, the default), "1995"
+(Gudmundsson & Wood 1995, vantor) and "1990" (Bryndzia & Wood 1990, brenmar).
+
+Input that no run can take raises InputError (a ValueError) naming the row
+and column, or the file and line. pandas is imported when first needed.)";
+
+constexpr const char* kReadSamplesDoc = R"(read_samples(path, program="vantor", sheet=None) -> pandas.DataFrame
+
+Reads a sample file into a data frame of analyses: one row per mineral line,
+in reading order, with the columns sample, pressure_kbar, temperature_C,
+phase and the eleven oxides SiO2 ... K2O. Every row carries its sample's
+pressure and temperature; phase names are as the file spells them (without
+surrounding blanks and commas).
+
+program is "vantor" or "brenmar"; sheet chooses the sheet of a spreadsheet
+and is not given for sample files.
+
+Raises InputError (a ValueError) "FILE:LINE: cause" for a file the programs
+would stop at, and OSError for a file that cannot be opened or read.)";
+
+constexpr const char* kVantorDoc = R"(vantor(analyses, method="2016") -> pandas.DataFrame
+
+Garnet peridotite: computes every sample of the analyses (a data frame as
+read_samples gives, or anything pandas.DataFrame() makes one of) in a fresh
+calculation state and returns one row per sample whose results are reported,
+with the columns of the program's --csv results table: program, method,
+sample, pressure_kbar, temperature_C, R1_logfO2, R1_sigma, R1_dFMQ, ... R4_dFMQ,
+FMQ_logfO2, mean_logfO2, mean_sigma, mean_dFMQ, mean_f, warnings. Values are
+the calculated doubles, not rounded; NaN where the table has an empty field
+(equilibria or a mean the method does not report); warnings joined by "; ".
+
+method: "2016" (default) or "1995" (Gudmundsson & Wood 1995).
+Raises InputError for analyses no sample file can say, ValueError for an
+unknown method. The calculation runs without the GIL.)";
+
+constexpr const char* kBrenmarDoc = R"(brenmar(analyses, method="2016") -> pandas.DataFrame
+
+Spinel peridotite: as vantor(), with the equilibria R1-R3 of brenmar.
+
+method: "2016" (default) or "1990" (Bryndzia & Wood 1990).
+Raises InputError for analyses no sample file can say, ValueError for an
+unknown method. The calculation runs without the GIL.)";
+
+constexpr const char* kReportDoc = R"(report(analyses, program="vantor", method="2016") -> str
+
+The report text of the analyses, computed in a fresh calculation state: byte
+for byte what the program writes for the equivalent sample file. Non-UTF-8
+bytes of sample names come back as surrogate escapes.
+
+Raises InputError for analyses no sample file can say, ValueError for an
+unknown program or method. The calculation runs without the GIL.)";
+
+constexpr const char* kSessionDoc = R"(Session(program="vantor")
+
+One calculation state over several runs, as one window session over several
+Run commands: stored analyses (of a phase a later sample lacks) and results
+carry over from sample to sample and from run to run. The module-level
+functions use a fresh state for every call. A session runs one call at a
+time; calls from several threads wait for each other.)";
+
+constexpr const char* kSessionRunDoc = R"(run(analyses, method="2016") -> pandas.DataFrame
+
+One run in this session's state; the results as vantor() / brenmar() give
+them. A run that raises leaves the state as it was.)";
+
+constexpr const char* kSessionReportDoc = R"(report(analyses, method="2016") -> str
+
+One run in this session's state; the report text as report() gives it.)";
+
+}  // namespace
+}  // namespace ormic
+
+PYBIND11_MODULE(ormic, m) {
+  using namespace ormic;
+  // Every docstring starts with its signature as Python users write it.
+  py::options options;
+  options.disable_function_signatures();
+  m.doc() = kModuleDoc;
+  py::register_exception<InputError>(m, "InputError", PyExc_ValueError).doc() =
+      "Analyses or a sample file that no run can take; the message names the row and column, "
+      "or the file and line, and the cause.";
+
+  m.def("read_samples", &ReadSamples, kReadSamplesDoc, py::arg("path"),
+        py::arg("program") = "vantor", py::arg("sheet") = py::none());
+  m.def(
+      "vantor",
+      [](py::handle analyses, const std::string& method) {
+        return Session(Program::Vantor).Run(analyses, method);
+      },
+      kVantorDoc, py::arg("analyses"), py::arg("method") = "2016");
+  m.def(
+      "brenmar",
+      [](py::handle analyses, const std::string& method) {
+        return Session(Program::Brenmar).Run(analyses, method);
+      },
+      kBrenmarDoc, py::arg("analyses"), py::arg("method") = "2016");
+  m.def(
+      "report",
+      [](py::handle analyses, const std::string& program, const std::string& method) {
+        return Session(ProgramOf(program)).Report(analyses, method);
+      },
+      kReportDoc, py::arg("analyses"), py::arg("program") = "vantor", py::arg("method") = "2016");
+
+  py::class_<Session>(m, "Session", kSessionDoc)
+      .def(py::init([](const std::string& program) {
+             return std::make_unique<Session>(ProgramOf(program));
+           }),
+           "Session(program=\"vantor\")\n\nA fresh calculation state of the program "
+           "(\"vantor\" or \"brenmar\").",
+           py::arg("program") = "vantor")
+      .def_property_readonly(
+          "program", [](const Session& s) { return ProgramName(s.program()); },
+          "\"vantor\" or \"brenmar\"")
+      .def("run", &Session::Run, kSessionRunDoc, py::arg("analyses"), py::arg("method") = "2016")
+      .def("report", &Session::Report, kSessionReportDoc, py::arg("analyses"),
+           py::arg("method") = "2016")
+      .def("__repr__", [](const Session& s) {
+        return std::string("ormic.Session(program=\"") + ProgramName(s.program()) + "\")";
+      });
+}

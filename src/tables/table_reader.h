@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Tables of analyses as they come from the microprobe: .xlsx, .ods, .csv and
+// .tsv files with one row per mineral analysis. A table is run as the sample
+// file that says the same thing (see analysis_rows.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/analysis_rows.h"
+
+namespace ormic {
+
+struct TableOptions {
+  // The sheet to read; empty: the first sheet that has a header row. A CSV
+  // file has no sheets and ignores it.
+  std::string sheet;
+};
+
+// True for the file names of tables: .xlsx, .ods, .csv, .tsv in any case.
+bool IsTableFile(std::string_view path);
+
+// The analyses of the table below its header row, with the phase names of a
+// table mapped to the program's and pressure and temperature in kbar and
+// deg C. Throws RunError naming the file and the cell (OpenInput, ReadInput,
+// UnreadableTable, TableTooLarge, TableContent).
+std::vector<AnalysisRow> ReadTable(const std::string& path, const TableOptions& options);
+
+// The sample file of the table. Throws RunError as ReadTable does; rows that
+// no sample file can say (a group of other than three rows, a conflicting
+// pressure or temperature, ...) are TableContent errors naming the cell.
+std::string TableSampleText(const std::string& path, const TableOptions& options);
+
+// The phase mapping of tables: garnet/grt/gt, orthopyroxene, olivine,
+// clinopyroxene, spinel/spl and the program's own names, without regard to
+// case; any other name as written.
+std::string TablePhaseName(std::string_view cell);
+
+}  // namespace ormic

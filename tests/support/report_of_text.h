@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A sample file's text run through a program's pipeline in memory, as the Run
+// command runs a file, and a whole file read into a string.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "input/sample_reader.h"
+#include "oxybar/pipeline.h"
+#include "report/report_writer.h"
+#include "state/calc_state.h"
+
+namespace ormic::testing_support {
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The report of `sampleText` in a new calculation state (the spinel program's
+// report starts with the empty line the Run command writes).
+inline std::string ReportOfText(const std::string& sampleText, Program program,
+                                bool oldMethod) {
+  CalcState st(program);
+  st.useOldMethod = oldMethod;
+  SampleReader in;
+  in.OpenText(sampleText, "table");
+  ReportWriter out;
+  out.CreateInMemory();
+  if (program == Program::Brenmar) out.LineEnd();
+  if (program == Program::Vantor) {
+    RunPipelineVantor(st, in, out);
+  } else {
+    RunPipelineBrenmar(st, in, out);
+  }
+  return out.text();
+}
+
+}  // namespace ormic::testing_support

@@ -155,36 +155,7 @@ Extended ExtendedLog(Extended x) {
 #if ORMIC_EXTENDED_IS_SOFT
   return SoftExtendedLog(x);
 #else
-  // Through the software type and back, both exact.
-  unsigned char bytes[sizeof(long double)] = {};
-  std::memcpy(bytes, &x, 10);
-  std::uint64_t mant = 0;
-  std::uint16_t signExp = 0;
-  std::memcpy(&mant, bytes, 8);
-  std::memcpy(&signExp, bytes + 8, 2);
-  const bool neg = (signExp >> 15) != 0;
-  const int biased = signExp & 0x7FFF;
-  SoftExtended s;
-  if (biased == 0x7FFF) {
-    s = (mant << 1) == 0 ? SoftExtended::Infinity(neg) : SoftExtended::DefaultNaN();
-  } else if (biased == 0) {
-    s = SoftExtended::FromParts(neg, SoftExtended::kMinExp, mant);
-  } else {
-    s = SoftExtended::FromParts(neg, biased - 16383, mant);
-  }
-  const SoftExtended r = SoftExtendedLog(s);
-  switch (r.kind()) {
-    case SoftExtended::Kind::Zero:
-      return r.negative() ? -0.0L : 0.0L;
-    case SoftExtended::Kind::Inf:
-      return r.negative() ? -HUGE_VALL : HUGE_VALL;
-    case SoftExtended::Kind::NaN:
-      return std::numeric_limits<long double>::quiet_NaN();
-    case SoftExtended::Kind::Finite:
-      break;
-  }
-  const long double v = std::ldexp(static_cast<long double>(r.mantissa()), r.exponent() - 63);
-  return r.negative() ? -v : v;
+  return std::log(x);
 #endif
 }
 

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page's module under Node.js through bench/wasm_batch.mjs, which takes
+// the report and the results table from the module's callbacks as the page's
+// worker does: the bundled examples and their CSV tables give the golden
+// reports under both methods, one session carries its state from run to run,
+// and failed runs give the desktop's messages and statuses.
+// Usage: node module_test.mjs SOURCE_DIR MODULE_JS
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+const [source, moduleJs] = process.argv.slice(2);
+const runner = path.join(source, 'bench', 'wasm_batch.mjs');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ormic-web-module-'));
+process.on('exit', () => fs.rmSync(work, { recursive: true, force: true }));
+
+function batch(program, ...args) {
+  const r = spawnSync(process.execPath, [runner, program, '--batch', ...args],
+                      { env: { ...process.env, ORMIC_WEB_JS: moduleJs }, encoding: 'latin1' });
+  return { status: r.status, stdout: r.stdout, stderr: r.stderr };
+}
+
+function copy(from, name) {
+  const to = path.join(work, name);
+  fs.copyFileSync(from, to);
+  return to;
+}
+
+const read = (p) => fs.readFileSync(p, 'latin1');
+const golden = (name) => read(path.join(source, 'tests', 'golden', name));
+
+const cases = [
+  { program: 'vantor', example: 'garnet_peridotite', golden: ['2016', '1995'] },
+  { program: 'brenmar', example: 'spinel_peridotite', golden: ['2016', '1990'] },
+];
+
+test('examples and their CSV tables give the golden reports', () => {
+  for (const c of cases) {
+    for (const [i, year] of c.golden.entries()) {
+      const method = i === 0 ? [] : ['--old-method'];
+      const sample = copy(path.join(source, 'examples', `${c.example}.txt`), `${c.example}.txt`);
+      const table = copy(path.join(source, 'tests', 'tables', 'data', `${c.example}_semicolon.csv`),
+                         `${c.example}_semicolon.csv`);
+      const r = batch(c.program, ...method, '--csv', sample, table);
+      assert.equal(r.stderr, '');
+      assert.equal(r.status, 0);
+      const reports = [path.join(work, `${c.example}_o.txt`),
+                       path.join(work, `${c.example}_semicolon_o.txt`)];
+      assert.equal(r.stdout, reports.map((p) => `${p}\n`).join(''));
+      const expected = golden(`${c.example}_${year}.txt`);
+      for (const report of reports) assert.equal(read(report), expected, `${report} (${year})`);
+      // The results table: CRLF lines, a header and one row per sample (every
+      // sample of the examples is reported), the same from the table.
+      const csv = read(path.join(work, `${c.example}_o.csv`));
+      const rows = csv.split('\r\n');
+      assert.equal(rows.pop(), '');
+      assert.match(rows[0], /^program,method,sample,pressure_kbar,temperature_C,/);
+      const samples = (read(sample).trimEnd().split('\n').length - 2) / 5;
+      assert.equal(rows.length - 1, samples);
+      assert.equal(read(path.join(work, `${c.example}_semicolon_o.csv`)), csv);
+    }
+  }
+});
+
+test('one session carries the stored analyses from run to run', () => {
+  // A sample with a clinopyroxene line instead of olivine uses the olivine
+  // stored by the run before it, as in one window session.
+  const first = copy(path.join(source, 'examples', 'garnet_peridotite.txt'), 'first.txt');
+  const lines = read(first).split('\n');
+  const second = path.join(work, 'second.txt');
+  fs.writeFileSync(second, `${lines.slice(0, 5).join('\n')}\n` +
+                   '54.5 0.2 3.5 1.0 0 2.5 0.1 17.5 19.5 1.2 0 cpx\n*\n', 'latin1');
+  assert.equal(batch('vantor', second).status, 0);
+  const alone = read(path.join(work, 'second_o.txt'));
+  assert.equal(batch('vantor', first, second).status, 0);
+  const carried = read(path.join(work, 'second_o.txt'));
+  assert.notEqual(carried, alone);
+  assert.ok(carried.includes('no ol line in this sample; the stored ol analysis was used'));
+});
+
+test('failed runs: messages, statuses, partial reports', () => {
+  const good = copy(path.join(source, 'examples', 'garnet_peridotite.txt'), 'good.txt');
+  const bad = path.join(work, 'bad.txt');
+  fs.writeFileSync(bad, read(good).replace('6.71', '6,71'), 'latin1');
+  const book = path.join(work, 'book.xlsx');
+  fs.writeFileSync(book, 'PK\x03\x04');
+  const r = batch('vantor', bad, path.join(work, 'none.txt'), book, good);
+  assert.equal(r.status, 1);
+  assert.equal(r.stderr,
+               `vantor: ${bad}:4: invalid number "6,71"\n` +
+               `vantor: ${path.join(work, 'none.txt')}: No such file or directory\n` +
+               `vantor: ${book}: this build reads no .xlsx workbooks (save the sheet as .csv)\n`);
+  assert.equal(r.stdout, `${path.join(work, 'good_o.txt')}\n`);
+  assert.ok(fs.existsSync(path.join(work, 'bad_o.txt')));  // as far as it was written
+  assert.ok(!fs.existsSync(path.join(work, 'none_o.txt')));
+  assert.ok(!fs.existsSync(path.join(work, 'book_o.txt')));
+
+  const usage = batch('brenmar');
+  assert.equal(usage.status, 2);
+  assert.match(usage.stderr, /^brenmar: --batch needs at least one sample file\n/);
+});

@@ -3,11 +3,13 @@
 // the report and the results table from the module's callbacks as the page's
 // worker does: the bundled examples and their CSV tables give the golden
 // reports under both methods, one session carries its state from run to run,
-// and failed runs give the desktop's messages and statuses.
+// failed runs give the desktop's messages and statuses, and the functions
+// the page's worker calls: cancel, the report's name, errors of a table.
 // Usage: node module_test.mjs SOURCE_DIR MODULE_JS
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -101,4 +103,65 @@ test('failed runs: messages, statuses, partial reports', () => {
   const usage = batch('brenmar');
   assert.equal(usage.status, 2);
   assert.match(usage.stderr, /^brenmar: --batch needs at least one sample file\n/);
+});
+
+test('the worker\'s calls: cancel between samples, report names, table errors', async () => {
+  const createOrmic = createRequire(import.meta.url)(path.resolve(moduleJs));
+  let rows = 0;
+  let progress = [];
+  let cancelAt = Infinity;
+  const ormic = await createOrmic({
+    wasmBinary: fs.readFileSync(path.resolve(moduleJs).replace(/\.js$/, '.wasm')),
+    onReportPiece() {},
+    onTableRow() { rows += 1; },
+    onPlotPoint() {},
+    onProgress(samples, bytesRead, fileBytes) {
+      progress.push({ samples, bytesRead, fileBytes, canCancel: ormic._ormic_can_cancel() });
+      return samples >= cancelAt;
+    },
+  });
+  const dir = fs.mkdtempSync(path.join(work, 'worker-'));
+  ormic.FS.mkdir('/w');
+  ormic.FS.mount(ormic.FS.filesystems.NODEFS, { root: dir }, '/w');
+  const run = (program, file) => ormic.ccall('ormic_run', 'number', ['number', 'number', 'string'],
+                                             [program, 0, `/w/${file}`]);
+  const error = () => ({
+    kind: ormic._ormic_error_kind(),
+    file: ormic.UTF8ToString(ormic._ormic_error_file()),
+    line: ormic._ormic_error_line(),
+    cause: ormic.UTF8ToString(ormic._ormic_error_cause()),
+  });
+
+  // 200 samples: the page is asked after 64, 128 and 192; true stops the run.
+  const lines = read(path.join(source, 'examples', 'garnet_peridotite.txt')).trimEnd().split('\n');
+  const block = lines.slice(1, 6).join('\n');
+  const big = `${lines[0]}\n${Array(200).fill(block).join('\n')}\n*\n`;
+  fs.writeFileSync(path.join(dir, 'big.txt'), big, 'latin1');
+  assert.equal(run(0, 'big.txt'), 0);
+  assert.deepEqual(progress.map((p) => p.samples), [64, 128, 192]);
+  assert.ok(progress.every((p) => p.canCancel === 1 && p.fileBytes === big.length));
+  assert.ok(progress[0].bytesRead < progress[1].bytesRead);
+  assert.equal(rows, 201);
+  progress = [];
+  rows = 0;
+  cancelAt = 128;
+  assert.equal(run(0, 'big.txt'), 2);
+  assert.equal(error().kind, 8);  // Cancelled
+  assert.equal(rows, 129);  // the header and the samples before the cancel
+  assert.equal(ormic._ormic_can_cancel(), 0);
+  assert.equal(ormic.UTF8ToString(ormic._ormic_report_path()), '/w/big_o.txt');
+
+  // A table's report drops its extension; a bad cell is named as on the desktop.
+  const table = read(path.join(source, 'tests', 'tables', 'data', 'spinel_peridotite_semicolon.csv'));
+  fs.writeFileSync(path.join(dir, 'run.v2.csv'), table, 'latin1');
+  assert.equal(run(1, 'run.v2.csv'), 0);
+  assert.equal(ormic.UTF8ToString(ormic._ormic_report_path()), '/w/run.v2_o.txt');
+  const bad = table.split('\n');
+  bad[3] = bad[3].replace(/;[0-9]+,[0-9]+;/, ';12,5,3;');
+  fs.writeFileSync(path.join(dir, 'bad.csv'), bad.join('\n'), 'latin1');
+  assert.equal(run(1, 'bad.csv'), 1);
+  const e = error();
+  // TableContent: the table is rejected before its run.
+  assert.deepEqual(e, { kind: 11, file: 'bad.csv', line: 4, cause: 'SiO2: invalid number "12,5,3"' });
+  assert.equal(ormic.UTF8ToString(ormic._ormic_report_path()), '');  // no report for it
 });

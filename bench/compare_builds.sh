@@ -6,7 +6,8 @@
 # of files that differ; exit status 1 when any differs.
 # Usage: bench/compare_builds.sh BIN_DIR_A BIN_DIR_B COUNT [WORK_DIR]
 # (make_samples from BIN_DIR_A, or from $MAKE_SAMPLES), e.g. the desktop build against a
-# build configured with -DORMIC_SOFT_EXTENDED=ON.
+# build configured with -DORMIC_SOFT_EXTENDED=ON, or against the page's module
+# under Node.js: bench/compare_builds.sh build/bin bench/wasm-bin COUNT.
 set -euo pipefail
 a=$(cd "$1" && pwd)
 b=$(cd "$2" && pwd)

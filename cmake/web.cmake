@@ -1,10 +1,13 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The page's module: the calculation core of both programs as WebAssembly with
 # the session functions of src/web, loaded by the page's worker
-# (web/src/worker.js). scripts/build-web.sh builds it and the page.
+# (web/src/worker.js) and by the batch runner bench/wasm_batch.mjs under
+# Node.js (which mounts the host's folders with NODEFS).
+# scripts/build-web.sh builds it and the page.
 add_executable(ormic_web src/web/web_session.cpp)
-target_link_libraries(ormic_web PRIVATE vantor_calc brenmar_calc ormic_core)
+target_link_libraries(ormic_web PRIVATE vantor_calc brenmar_calc ormic_run)
 target_link_options(ormic_web PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createOrmic -sENVIRONMENT=worker,node
-  -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -lworkerfs.js
-  "-sEXPORTED_FUNCTIONS=['_ormic_run','_ormic_error_cause','_ormic_error_file','_ormic_error_line','_ormic_error_kind']"
+  -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -lworkerfs.js -lnodefs.js
+  "-sEXPORTED_FUNCTIONS=['_ormic_run','_ormic_error_cause','_ormic_error_file','_ormic_error_line','_ormic_error_kind','_ormic_report_path','_ormic_can_cancel']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString']")

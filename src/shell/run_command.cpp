@@ -47,16 +47,21 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string RunSampleFile(const ProgramInfo& program, CalcState& st,
-                          const std::string& inputPath, SampleObserver* observer,
-                          const TableOptions& tableOptions) {
-  std::string reportPath = ReportPathFor(inputPath);
-  SampleReader in;
+std::string OpenRunInput(SampleReader& in, const std::string& inputPath,
+                         const TableOptions& tableOptions) {
   if (IsTableFile(inputPath)) {
     in.OpenText(TableSampleText(inputPath, tableOptions), inputPath);
   } else {
     in.Open(inputPath);
   }
+  return ReportPathFor(inputPath);
+}
+
+std::string RunSampleFile(const ProgramInfo& program, CalcState& st,
+                          const std::string& inputPath, SampleObserver* observer,
+                          const TableOptions& tableOptions) {
+  SampleReader in;
+  std::string reportPath = OpenRunInput(in, inputPath, tableOptions);
   // The sample file (or table) itself is never written to, not even through a
   // link that carries the report's name.
   if (SameFile(inputPath, reportPath)) {

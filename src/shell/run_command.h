@@ -51,6 +51,13 @@ std::string RunSampleFile(const ProgramInfo& program, CalcState& st,
                           SampleObserver* observer = nullptr,
                           const TableOptions& tableOptions = TableOptions());
 
+// Opens the file the Run command is given: a sample file as it is, a table
+// (IsTableFile) read whole and said as its sample file in memory. Returns the
+// report's path (ReportPathFor). Throws RunError; a table that cannot be read
+// leaves `in` closed.
+std::string OpenRunInput(SampleReader& in, const std::string& inputPath,
+                         const TableOptions& tableOptions = TableOptions());
+
 // The run itself on an open sample file and a created report (the web page
 // streams the report instead of writing a file).
 void RunOpenFiles(const ProgramInfo& program, CalcState& st, SampleReader& in,

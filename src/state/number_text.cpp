@@ -14,6 +14,10 @@ bool ParseDouble(const char* first, const char* last, double& value) {
   return r.ec == std::errc() && r.ptr == last;
 }
 
+std::string FixedText(double value, int decimals) {
+  return fmt::format("{:.{}f}", value, decimals);
+}
+
 void AppendShortest(std::string& out, double value) {
   if (std::isnan(value)) {
     out += "nan";

@@ -20,6 +20,10 @@ bool ParseDouble(const char* first, const char* last, double& value);
 // both are as long. Non-finite values are "nan", "inf" and "-inf".
 void AppendShortest(std::string& out, double value);
 
+// The value in fixed notation with `decimals` digits after the point,
+// correctly rounded (as std::to_chars with std::chars_format::fixed).
+std::string FixedText(double value, int decimals);
+
 // The exact decimal expansion of a finite, non-negative double or of
 // mantissa * 2^exponent2: the significant digits without leading or trailing
 // zeros, and pointPos such that the value is 0.d1d2d3... * 10^pointPos.

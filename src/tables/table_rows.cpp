@@ -2,9 +2,9 @@
 #include "tables/table_rows.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <system_error>
+
+#include "state/number_text.h"
 
 namespace ormic {
 
@@ -277,13 +277,16 @@ NumberRead ReadDecimal(std::string_view s, bool decimalComma, double& value) {
     if (!expDigits) return NumberRead::Invalid;
   }
   if (i != s.size()) return NumberRead::Invalid;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec == std::errc::result_out_of_range || !std::isfinite(value)) {
+  double read = 0;
+  if (!ParseDouble(text.data(), text.data() + text.size(), read)) return NumberRead::Invalid;
+  // Beyond the largest double, or a number other than zero below the
+  // smallest one.
+  const std::string_view mantissa = std::string_view(text).substr(0, text.find('e'));
+  if (!std::isfinite(read) ||
+      (read == 0 && mantissa.find_first_of("123456789") != std::string_view::npos)) {
     return NumberRead::OutOfRange;
   }
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-    return NumberRead::Invalid;
-  }
+  value = read;
   return NumberRead::Ok;
 }
 
@@ -314,13 +317,10 @@ int ConvertedDecimals(std::string_view text, int shift, int least) {
 // 35.199999999999996, and 1318.15 K is 1045 deg C.
 double RoundedTo(double value, int decimals) {
   if (decimals < 0) return value;
-  char buf[512];
-  const auto printed =
-      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-  if (printed.ec != std::errc()) return value;
+  const std::string printed = FixedText(value, decimals);
+  if (printed.size() > 512) return value;
   double rounded = value;
-  const auto read = std::from_chars(buf, printed.ptr, rounded);
-  return read.ec == std::errc() ? rounded : value;
+  return ParseDouble(printed.data(), printed.data() + printed.size(), rounded) ? rounded : value;
 }
 
 const TableCell* CellAt(const TableRowCells& row, std::int64_t column) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calculation of the web page, compiled to WebAssembly and run in the
 // page's worker. One instance of the module is one window session of each
 // program: its calculation states live as long as the page, so stored
@@ -5,10 +6,26 @@
 //
 // The worker mounts the chosen file read-only, calls ormic_run, and receives
 // the report in pieces, the results table row by row and the plot points
-// through the functions imported below (web/src/worker.js defines them).
+// through the functions imported below (web/src/worker.js defines them):
+//
+//   Module.onReportPiece(bytes)      the next bytes of the report (Uint8Array)
+//   Module.onTableRow(row)           the results table's header row when the
+//                                    report has been created, then one row per
+//                                    reported sample (text without line end;
+//                                    the desktop's NAME_o.csv joins them with
+//                                    CRLF and ends each with CRLF)
+//   Module.onPlotPoint(name, pressure, deltaFmq, sigma, [r1..r4])
+//   Module.onProgress(samples, bytesRead, fileBytes)
+//                                    every 64 samples (reported or not);
+//                                    returning true cancels the run before
+//                                    the next sample
+//
+// The file is a sample file or a table of analyses (.csv or .tsv, read as the
+// desktop's Run command reads it; a .xlsx or .ods workbook is refused with a
+// message, this build has no spreadsheet readers).
 #include <emscripten.h>
 
-#include <memory>
+#include <cstdint>
 #include <string>
 
 #include "input/run_error.h"
@@ -30,21 +47,25 @@ EM_JS(void, ormic_plot_point, (const char* name, double pressure, double deltaFm
                                double r1, double r2, double r3, double r4), {
   Module.onPlotPoint(UTF8ToString(name), pressure, deltaFmq, sigma, [r1, r2, r3, r4]);
 });
-EM_JS(int, ormic_progress, (int samples), {
-  return Module.onProgress(samples) ? 1 : 0;
+EM_JS(int, ormic_progress, (double samples, double bytesRead, double fileBytes), {
+  return Module.onProgress(samples, bytesRead, fileBytes) ? 1 : 0;
 });
 // clang-format on
 
 namespace ormic {
 namespace {
 
-// Thrown from the observer when the page asks to stop.
-struct RunCancelled {};
+// While the samples of a run are computed: the page's answer to onProgress
+// is then heeded.
+bool cancellable = false;
+std::string reportFile;
 
 class WebObserver : public SampleObserver {
  public:
   explicit WebObserver(Program program) : program_(program) {}
-  void OnRunStart(const std::string& /*reportPath*/) override {
+  void OnRunStart(const std::string& reportPath) override {
+    reportFile = reportPath;
+    cancellable = true;
     const std::string header = CsvHeader(program_);
     ormic_table_row(header.data(), static_cast<int>(header.size()));
   }
@@ -55,14 +76,18 @@ class WebObserver : public SampleObserver {
     ormic_plot_point(p.name.c_str(), p.pressure, p.deltaFmq, p.sigma, p.equilibriumDeltaFmq[0],
                      p.equilibriumDeltaFmq[1], p.equilibriumDeltaFmq[2],
                      p.equilibriumDeltaFmq[3]);
-    ++samples_;
-    // The page is asked every 64 samples whether to go on.
-    if ((samples_ & 63) == 0 && ormic_progress(samples_) != 0) throw RunCancelled{};
+  }
+  // The page is asked every 64 samples whether to go on; a cancelled run
+  // ends as on the desktop (RunError Cancelled, the report as far as written).
+  bool OnSampleDone(const RunProgress& progress) override {
+    if ((progress.samples & 63) != 0) return true;
+    return ormic_progress(static_cast<double>(progress.samples),
+                          static_cast<double>(progress.bytesRead),
+                          static_cast<double>(progress.fileBytes)) == 0;
   }
 
  private:
   Program program_;
-  int samples_ = 0;
 };
 
 void ReportPiece(void* /*context*/, const char* data, std::size_t size) {
@@ -91,9 +116,11 @@ int lastErrorKind = 0;
 
 extern "C" {
 
-// Runs one sample file: program 0 = vantor, 1 = brenmar. Returns 0 when the
-// run ended well, 1 after an input or file error (ormic_error_* describe it;
-// the report is as far as it was written), 2 when the page cancelled it.
+// Runs one sample file or table: program 0 = vantor, 1 = brenmar. Returns 0
+// when the run ended well, 1 after an input, table or file error
+// (ormic_error_* describe it; the report is as far as it was written, and
+// was not created at all when the file could not be opened or the table not
+// read), 2 when the page cancelled it.
 EMSCRIPTEN_KEEPALIVE int ormic_run(int program, int oldMethod, const char* inputPath) {
   using namespace ormic;
   const ProgramInfo& info = kPrograms[program == 0 ? 0 : 1];
@@ -103,30 +130,49 @@ EMSCRIPTEN_KEEPALIVE int ormic_run(int program, int oldMethod, const char* input
   lastErrorPath.clear();
   lastErrorLine = 0;
   lastErrorKind = 0;
+  reportFile.clear();
+  cancellable = false;
   WebObserver observer(info.id);
+  int status = 0;
   try {
     SampleReader in;
-    in.Open(inputPath);
+    const std::string reportPath = OpenRunInput(in, inputPath);
     ReportWriter out;
-    out.CreateStreaming(DeriveReportPath(inputPath), ReportPiece, nullptr);
+    out.CreateStreaming(reportPath, ReportPiece, nullptr);
     RunOpenFiles(info, st, in, out, &observer);
-    return 0;
   } catch (const RunError& e) {
     lastError = e.cause();
     lastErrorPath = std::string(FileNamePart(e.path()));
     lastErrorLine = e.line();
     lastErrorKind = static_cast<int>(e.kind()) + 1;
-    return 1;
-  } catch (const RunCancelled&) {
-    return 2;
+    status = e.kind() == RunError::Kind::Cancelled ? 2 : 1;
   }
+  cancellable = false;
+  return status;
 }
 
+// The report of the last run as the desktop names it (with the folder of the
+// input path), set when the report is created (just before the header row
+// goes to onTableRow); empty when the run created none.
+EMSCRIPTEN_KEEPALIVE const char* ormic_report_path() { return ormic::reportFile.c_str(); }
+
+// 1 while the samples of a run are computed, when an answer of true from
+// onProgress stops the run before the next sample (it is then a failed run
+// as on the desktop: the calculation state carries over, no session needs
+// to be restored); 0 before (opening the file, reading a whole table, when
+// no answer is asked for) and after a run.
+EMSCRIPTEN_KEEPALIVE int ormic_can_cancel() { return ormic::cancellable ? 1 : 0; }
+
+// The file the error concerns, without its folder; its line (0: none, a
+// spreadsheet names its cell in the cause) and the cause; "FILE:LINE: CAUSE"
+// is the desktop's message.
+// Kind: 1 + the RunError kind (1 OpenInput, 2 ReadInput, 3 CreateReport,
+// 4 WriteReport, 5 InvalidNumber, 6 NumberOutOfRange, 7 MissingEndMarker,
+// 8 Cancelled, 9 UnreadableTable, 10 TableTooLarge, 11 TableContent), 0 for
+// none. 9-11 are tables rejected before their run (no report was created).
 EMSCRIPTEN_KEEPALIVE const char* ormic_error_cause() { return ormic::lastError.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* ormic_error_file() { return ormic::lastErrorPath.c_str(); }
 EMSCRIPTEN_KEEPALIVE int ormic_error_line() { return ormic::lastErrorLine; }
-// 1 + the RunError kind (OpenInput, ReadInput, CreateReport, WriteReport,
-// InvalidNumber, NumberOutOfRange, MissingEndMarker), 0 for none.
 EMSCRIPTEN_KEEPALIVE int ormic_error_kind() { return ormic::lastErrorKind; }
 
 }  // extern "C"

@@ -32,7 +32,7 @@ struct X87Bits {
   bool operator==(const X87Bits&) const = default;
 };
 
-X87Bits BitsOfSoft(SoftExtended x) {
+[[maybe_unused]] X87Bits BitsOfSoft(SoftExtended x) {
   switch (x.kind()) {
     case SoftExtended::Kind::Zero:
       return {x.negative(), 0, 0};
@@ -72,7 +72,7 @@ long double NativeOf(SoftExtended x) {
 
 // Operands: edges, values from doubles, and random significands over the
 // whole exponent range, near overflow and in the subnormal range.
-std::vector<SoftExtended> Operands(int randomCount) {
+[[maybe_unused]] std::vector<SoftExtended> Operands(int randomCount) {
   std::vector<SoftExtended> v = {
       SoftExtended(0.0), SoftExtended(-0.0), SoftExtended(1.0), SoftExtended(-1.0),
       SoftExtended(2.0), SoftExtended(3.0), SoftExtended(0.1), SoftExtended(1273.0),

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of analyses: header names and units, cell values and the
-// below-detection tokens, grouping, sheets, CSV dialects, the .xlsx and .ods
-// containers, size limits, and the message of every error.
+// below-detection tokens, grouping, CSV dialects, and the message of every
+// error (the .xlsx and .ods containers are tested in spreadsheet_test.cpp).
 #include "tables/table_reader.h"
 
 #include <gtest/gtest.h>
@@ -15,49 +15,14 @@
 #include <vector>
 
 #include "input/run_error.h"
-#include "support/stored_zip.h"
+#include "support/table_file_fixture.h"
 
 namespace ormic {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::OdsSpreadsheet;
-using testing_support::XlsxWorkbook;
 
-class TableTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("ormic-tables-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-  }
-
-  // The message a failed read gives, with the path shortened to the name;
-  // empty when it did not fail.
-  std::string ErrorOf(const std::string& name, const std::string& bytes,
-                      const TableOptions& options = {}) {
-    const std::string path = Write(name, bytes);
-    try {
-      TableSampleText(path, options);
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.path(), path);
-      std::string text = DescribeRunError(e);
-      return text.substr((dir_.string() + "/").size());
-    }
-    return "";
-  }
-
-  fs::path dir_;
-};
+class TableTest : public testing_support::TableFileTest {};
 
 const char kHeader[] = "Sample,P,T,Phase,SiO2,TiO2,Al2O3,Cr2O3,Fe2O3,FeO,MnO,MgO,CaO,Na2O,K2O\n";
 const char kGarnet[] = "41.5,0.3,22,2.5,0.8,7.5,0.35,20.5,5,0.05,0";
@@ -240,6 +205,8 @@ TEST_F(TableTest, ErrorMessages) {
   badPressure.replace(badPressure.find("A1,40"), 5, "A1,40 kbar");
   std::string hugeTemperature = kHeader + rows;
   hugeTemperature.replace(hugeTemperature.find(",1200,"), 6, ",1e999,");
+  std::string tinyOxide = kHeader + rows;  // not zero, but below the smallest double
+  tinyOxide.replace(tinyOxide.find("5.6"), 3, "5.6e-400");
 
   struct Case {
     const char* name;
@@ -250,6 +217,7 @@ TEST_F(TableTest, ErrorMessages) {
       {"a.csv", badNumber, "a.csv:3: FeO: invalid number \"12.5.3\""},
       {"a.csv", badPressure, "a.csv:2: P: invalid number \"40 kbar\""},
       {"a.csv", hugeTemperature, "a.csv:2: T: number out of range \"1e999\""},
+      {"a.csv", tinyOxide, "a.csv:3: FeO: number out of range \"5.6e-400\""},
       {"a.csv", conflict, "a.csv:3: P: pressure 41 differs from 40 given for sample \"A1\""},
       {"a.csv", groupOfTwo,
        "a.csv:2: Sample: sample \"A1\" has 2 analyses; a sample has exactly three (one row per "
@@ -264,15 +232,6 @@ TEST_F(TableTest, ErrorMessages) {
       {"a.csv", "Sample;P;T;SiO2\nA1;1;2;3\n",
        "a.csv: no header row (a row with a sample, a phase and a SiO2 column)"},
       {"a.tsv", "", "a.tsv: no header row (a row with a sample, a phase and a SiO2 column)"},
-      {"x.xlsx", "Sample,P,T\n", "x.xlsx: not an .xlsx workbook (not a zip archive)"},
-      {"x.ods", testing_support::StoredZip({{"mimetype", "text/plain"}}),
-       "x.ods: not an .ods spreadsheet (it is \"text/plain\")"},
-      {"x.ods", testing_support::StoredZip({{"other.xml", "<a/>"}}),
-       "x.ods: not an .ods spreadsheet (it has no content.xml)"},
-      {"x.xlsx", testing_support::StoredZip({{"xl/workbook.xml", "<workbook><sheets>"}}),
-       "x.xlsx: damaged spreadsheet: xl/workbook.xml: Start-end tags mismatch"},
-      {"x.xlsx", XlsxWorkbook({{"Sheet1", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>"}}),
-       "x.xlsx: damaged .xlsx workbook: shared string \"7\" does not exist"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -287,161 +246,6 @@ TEST_F(TableTest, ErrorMessages) {
     EXPECT_EQ(e.kind(), RunError::Kind::OpenInput);
     EXPECT_EQ(e.cause(), "No such file or directory");
   }
-}
-
-// A spreadsheet row as XML: cells "A1"-style with shared-string indices or
-// numbers.
-std::string XlsxRow(int r, const std::vector<std::string>& cells) {
-  std::string xml = "<row r=\"" + std::to_string(r) + "\">";
-  char column = 'A';
-  for (const std::string& c : cells) {
-    if (!c.empty()) {
-      const std::string ref = std::string(1, column) + std::to_string(r);
-      if (c[0] == '#') {  // a shared string
-        xml += "<c r=\"" + ref + "\" t=\"s\"><v>" + c.substr(1) + "</v></c>";
-      } else {
-        xml += "<c r=\"" + ref + "\"><v>" + c + "</v></c>";
-      }
-    }
-    ++column;
-  }
-  return xml + "</row>";
-}
-
-// Shared strings 0-4: Sample, P, T, Phase, SiO2; 5: A1, 6: g, 7: opx, 8: ol;
-// 9: notes (a rich-text run and a phonetic guide).
-const char kShared[] =
-    "<si><t>Sample</t></si><si><t>P (GPa)</t></si><si><t xml:space=\"preserve\"> T </t></si>"
-    "<si><t>Phase</t></si><si><r><t>Si</t></r><r><rPr><b/></rPr><t>O2</t></r></si>"
-    "<si><t>A1</t></si><si><t>Grt</t></si><si><t>opx</t></si><si><t>ol</t></si>"
-    "<si><t>notes</t><rPh><t>x</t></rPh></si>";
-
-std::string XlsxAnalysesSheet(const std::string& silica) {
-  return XlsxRow(2, {"#9"}) + XlsxRow(4, {"#0", "#1", "#2", "#3", "#4"}) +
-         XlsxRow(5, {"#5", "4", "1200", "#6", silica}) + XlsxRow(6, {"#5", "", "", "#7", "55"}) +
-         XlsxRow(7, {"#5", "", "", "#8", "40.8"});
-}
-
-TEST_F(TableTest, XlsxCellsAndSheets) {
-  // Cell kinds: shared strings (rich text too), inline strings, formulas by
-  // their cached values, cells without a reference.
-  const std::string kinds =
-      "<row r=\"1\"><c t=\"inlineStr\"><is><t>Sample</t></is></c><c t=\"s\"><v>1</v></c>"
-      "<c t=\"s\"><v>2</v></c><c t=\"s\"><v>3</v></c><c t=\"s\"><v>4</v></c></row>"
-      "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>\"A\"&amp;\"1\"</f><v>A1</v></c><c r=\"B2\"><v>4</v></c>"
-      "<c r=\"C2\"><v>1200</v></c><c r=\"D2\" t=\"inlineStr\"><is><r><t>gar</t></r><r><t>net</t></r></is></c>"
-      "<c r=\"E2\"><f>40+1.5</f><v>41.5</v></c></row>";
-  const std::vector<AnalysisRow> rows =
-      ReadTable(Write("k.xlsx", XlsxWorkbook({{"Sheet1", kinds}}, kShared)), {});
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].sample, "A1");
-  EXPECT_EQ(rows[0].pressure, 40);
-  EXPECT_EQ(rows[0].temperature, 1200);
-  EXPECT_EQ(rows[0].phase, "g");
-  EXPECT_EQ(rows[0].oxides[0], 41.5);
-
-  // The first sheet with a header row, unless --sheet names one.
-  const std::string book = XlsxWorkbook({{"Notes", XlsxRow(1, {"#9"})},
-                                         {"Garnet data", XlsxAnalysesSheet("41.5")},
-                                         {"Sheet3", XlsxAnalysesSheet("12.5.3")}},
-                                        kShared);
-  const std::string path = Write("b.xlsx", book);
-  EXPECT_EQ(ReadTable(path, {}).at(0).oxides[0], 41.5);
-  EXPECT_EQ(ErrorOf("b.xlsx", book, {"Sheet3"}), "b.xlsx: Sheet3!E5: invalid number \"12.5.3\"");
-  EXPECT_EQ(ErrorOf("b.xlsx", book, {"Notes"}),
-            "b.xlsx: sheet \"Notes\" has no header row (a row with a sample, a phase and a SiO2 "
-            "column)");
-  EXPECT_EQ(ErrorOf("b.xlsx", book, {"sheet3"}),
-            "b.xlsx: no sheet named \"sheet3\" (the sheets are \"Notes\", \"Garnet data\", "
-            "\"Sheet3\")");
-  EXPECT_EQ(ErrorOf("c.xlsx", XlsxWorkbook({{"Notes", XlsxRow(1, {"#9"})}}, kShared)),
-            "c.xlsx: no sheet has a header row (a row with a sample, a phase and a SiO2 column)");
-  // A sheet name with blanks is quoted in the cell's name.
-  std::string groupOfOne = XlsxAnalysesSheet("41.5");
-  groupOfOne.erase(groupOfOne.find("<row r=\"6\""));
-  EXPECT_EQ(ErrorOf("d.xlsx", XlsxWorkbook({{"Garnet data", groupOfOne}}, kShared)),
-            "d.xlsx: 'Garnet data'!A5: sample \"A1\" has 1 analyses; a sample has exactly "
-            "three (one row per mineral)");
-}
-
-TEST_F(TableTest, OdsCellsAndRepeats) {
-  const auto cell = [](const std::string& text) {
-    return "<table:table-cell office:value-type=\"string\"><text:p>" + text +
-           "</text:p></table:table-cell>";
-  };
-  const auto number = [](const std::string& value, const std::string& shown) {
-    return "<table:table-cell office:value-type=\"float\" office:value=\"" + value +
-           "\"><text:p>" + shown + "</text:p></table:table-cell>";
-  };
-  const std::string empty3 = "<table:table-cell table:number-columns-repeated=\"3\"/>";
-  const std::string table =
-      "<table:table table:name=\"Analyses\">"
-      "<table:table-row table:number-rows-repeated=\"2\">" + empty3 + "</table:table-row>"
-      "<table:table-header-rows><table:table-row>" + cell("Sample") + cell("P") + cell("T") +
-      cell("Phase") + cell("Si<text:span>O2</text:span>") + "</table:table-row></table:table-header-rows>"
-      "<table:table-row-group><table:table-row>" + cell("A<text:s text:c=\"2\"/>1") +
-      number("40", "40.0") + number("1200", "1,200") + cell("Grt") + number("41.5", "41.50") +
-      "</table:table-row>"
-      // A formula by its cached value; cells spread over repeats.
-      "<table:table-row><table:table-cell table:number-columns-repeated=\"1\" "
-      "office:value-type=\"string\"><text:p>A  1</text:p></table:table-cell>" + empty3 +
-      "<table:table-cell table:formula=\"of:=50+5\" office:value-type=\"float\" "
-      "office:value=\"55\"><text:p>55</text:p></table:table-cell></table:table-row>"
-      "</table:table-row-group>"
-      "<table:table-row table:number-rows-repeated=\"1\">" + cell("A  1") +
-      "<table:covered-table-cell table:number-columns-repeated=\"2\"/>" + cell("ol") +
-      number("40.8", "40.8") + "</table:table-row>"
-      "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell "
-      "table:number-columns-repeated=\"16384\"/></table:table-row></table:table>";
-  const std::string path = Write("a.ods", OdsSpreadsheet(table));
-  const std::vector<AnalysisRow> rows = ReadTable(path, {});
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].sample, "A  1");
-  EXPECT_EQ(rows[0].temperature, 1200);
-  EXPECT_EQ(rows[1].oxides[0], 55);
-  EXPECT_EQ(rows[1].phase, "");  // an empty phase cell: no model, as in a sample file
-  EXPECT_EQ(rows[2].phase, "ol");
-  EXPECT_EQ(rows[2].oxides[0], 40.8);
-
-  // Cells are named by their place in the sheet, repeats counted.
-  const std::string bad = "<table:table table:name=\"S\"><table:table-row "
-                          "table:number-rows-repeated=\"4\"/><table:table-row>" +
-                          cell("Sample") + cell("P") + cell("T") + cell("Phase") + cell("SiO2") +
-                          "</table:table-row><table:table-row>" + cell("A1") +
-                          "<table:table-cell table:number-columns-repeated=\"2\"/>" + cell("g") +
-                          cell("x") + "</table:table-row></table:table>";
-  EXPECT_EQ(ErrorOf("b.ods", OdsSpreadsheet(bad)), "b.ods: S!E6: invalid number \"x\"");
-}
-
-// Untrusted files: a billion filled cells, a zip bomb and a billion empty
-// rows are refused or skipped without being laid out.
-TEST_F(TableTest, SizeLimits) {
-  const std::string manyFilled =
-      "<table:table table:name=\"S\"><table:table-row table:number-rows-repeated=\"100000\">"
-      "<table:table-cell table:number-columns-repeated=\"10000\" office:value-type=\"float\" "
-      "office:value=\"1\"/></table:table-row></table:table>";
-  EXPECT_EQ(ErrorOf("a.ods", OdsSpreadsheet(manyFilled)),
-            "a.ods: table too large: more than 2000000 filled cells");
-
-  const std::string farCell =
-      "<table:table table:name=\"S\"><table:table-row table:number-rows-repeated=\"4000000000\"/>"
-      "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
-      "</table:table-row></table:table>";
-  EXPECT_EQ(ErrorOf("b.ods", OdsSpreadsheet(farCell)),
-            "b.ods: table too large: a filled cell beyond row 2147483648 or column 1048576");
-
-  // 40 MiB of blanks in one part: refused as it is read.
-  const std::string big(40u << 20, ' ');
-  EXPECT_EQ(ErrorOf("c.ods", testing_support::StoredZip({{"content.xml", big}})),
-            "c.ods: table too large: content.xml expands to more than 32 MiB");
-
-  // Empty rows and columns repeated beyond every limit cost nothing.
-  const std::string emptyRest =
-      "<table:table table:name=\"S\"><table:table-row table:number-rows-repeated=\"99999999999\">"
-      "<table:table-cell table:number-columns-repeated=\"99999999999\"/></table:table-row>"
-      "</table:table>";
-  EXPECT_EQ(ErrorOf("d.ods", OdsSpreadsheet(emptyRest)),
-            "d.ods: no sheet has a header row (a row with a sample, a phase and a SiO2 column)");
 }
 
 // RFC 4180 quoting, line ends, byte-order mark; lines counted as in an editor.

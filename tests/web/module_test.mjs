@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page's module under Node.js through bench/wasm_batch.mjs, which takes
+// the report and the results table from the module's callbacks as the page's
+// worker does: the bundled examples and their CSV tables give the golden
+// reports under both methods, one session carries its state from run to run,
+// failed runs give the desktop's messages and statuses, and the functions
+// the page's worker calls: cancel, the report's name, errors of a table.
+// Usage: node module_test.mjs SOURCE_DIR MODULE_JS
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+const [source, moduleJs] = process.argv.slice(2);
+const runner = path.join(source, 'bench', 'wasm_batch.mjs');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ormic-web-module-'));
+process.on('exit', () => fs.rmSync(work, { recursive: true, force: true }));
+
+function batch(program, ...args) {
+  const r = spawnSync(process.execPath, [runner, program, '--batch', ...args],
+                      { env: { ...process.env, ORMIC_WEB_JS: moduleJs }, encoding: 'latin1' });
+  return { status: r.status, stdout: r.stdout, stderr: r.stderr };
+}
+
+function copy(from, name) {
+  const to = path.join(work, name);
+  fs.copyFileSync(from, to);
+  return to;
+}
+
+const read = (p) => fs.readFileSync(p, 'latin1');
+const golden = (name) => read(path.join(source, 'tests', 'golden', name));
+
+const cases = [
+  { program: 'vantor', example: 'garnet_peridotite', golden: ['2016', '1995'] },
+  { program: 'brenmar', example: 'spinel_peridotite', golden: ['2016', '1990'] },
+];
+
+test('examples and their CSV tables give the golden reports', () => {
+  for (const c of cases) {
+    for (const [i, year] of c.golden.entries()) {
+      const method = i === 0 ? [] : ['--old-method'];
+      const sample = copy(path.join(source, 'examples', `${c.example}.txt`), `${c.example}.txt`);
+      const table = copy(path.join(source, 'tests', 'tables', 'data', `${c.example}_semicolon.csv`),
+                         `${c.example}_semicolon.csv`);
+      const r = batch(c.program, ...method, '--csv', sample, table);
+      assert.equal(r.stderr, '');
+      assert.equal(r.status, 0);
+      const reports = [path.join(work, `${c.example}_o.txt`),
+                       path.join(work, `${c.example}_semicolon_o.txt`)];
+      assert.equal(r.stdout, reports.map((p) => `${p}\n`).join(''));
+      const expected = golden(`${c.example}_${year}.txt`);
+      for (const report of reports) assert.equal(read(report), expected, `${report} (${year})`);
+      // The results table: CRLF lines, a header and one row per sample (every
+      // sample of the examples is reported), the same from the table.
+      const csv = read(path.join(work, `${c.example}_o.csv`));
+      const rows = csv.split('\r\n');
+      assert.equal(rows.pop(), '');
+      assert.match(rows[0], /^program,method,sample,pressure_kbar,temperature_C,/);
+      const samples = (read(sample).trimEnd().split('\n').length - 2) / 5;
+      assert.equal(rows.length - 1, samples);
+      assert.equal(read(path.join(work, `${c.example}_semicolon_o.csv`)), csv);
+    }
+  }
+});
+
+test('one session carries the stored analyses from run to run', () => {
+  // A sample with a clinopyroxene line instead of olivine uses the olivine
+  // stored by the run before it, as in one window session.
+  const first = copy(path.join(source, 'examples', 'garnet_peridotite.txt'), 'first.txt');
+  const lines = read(first).split('\n');
+  const second = path.join(work, 'second.txt');
+  fs.writeFileSync(second, `${lines.slice(0, 5).join('\n')}\n` +
+                   '54.5 0.2 3.5 1.0 0 2.5 0.1 17.5 19.5 1.2 0 cpx\n*\n', 'latin1');
+  assert.equal(batch('vantor', second).status, 0);
+  const alone = read(path.join(work, 'second_o.txt'));
+  assert.equal(batch('vantor', first, second).status, 0);
+  const carried = read(path.join(work, 'second_o.txt'));
+  assert.notEqual(carried, alone);
+  assert.ok(carried.includes('no ol line in this sample; the stored ol analysis was used'));
+});
+
+test('failed runs: messages, statuses, partial reports', () => {
+  const good = copy(path.join(source, 'examples', 'garnet_peridotite.txt'), 'good.txt');
+  const bad = path.join(work, 'bad.txt');
+  fs.writeFileSync(bad, read(good).replace('6.71', '6,71'), 'latin1');
+  const book = path.join(work, 'book.xlsx');
+  fs.writeFileSync(book, 'PK\x03\x04');
+  const r = batch('vantor', bad, path.join(work, 'none.txt'), book, good);
+  assert.equal(r.status, 1);
+  assert.equal(r.stderr,
+               `vantor: ${bad}:4: invalid number "6,71"\n` +
+               `vantor: ${path.join(work, 'none.txt')}: No such file or directory\n` +
+               `vantor: ${book}: this build reads no .xlsx workbooks (save the sheet as .csv)\n`);
+  assert.equal(r.stdout, `${path.join(work, 'good_o.txt')}\n`);
+  assert.ok(fs.existsSync(path.join(work, 'bad_o.txt')));  // as far as it was written
+  assert.ok(!fs.existsSync(path.join(work, 'none_o.txt')));
+  assert.ok(!fs.existsSync(path.join(work, 'book_o.txt')));
+
+  const usage = batch('brenmar');
+  assert.equal(usage.status, 2);
+  assert.match(usage.stderr, /^brenmar: --batch needs at least one sample file\n/);
+});
+
+test('the worker\'s calls: cancel between samples, report names, table errors', async () => {
+  const createOrmic = createRequire(import.meta.url)(path.resolve(moduleJs));
+  let rows = 0;
+  let progress = [];
+  let cancelAt = Infinity;
+  const ormic = await createOrmic({
+    wasmBinary: fs.readFileSync(path.resolve(moduleJs).replace(/\.js$/, '.wasm')),
+    onReportPiece() {},
+    onTableRow() { rows += 1; },
+    onPlotPoint() {},
+    onProgress(samples, bytesRead, fileBytes) {
+      progress.push({ samples, bytesRead, fileBytes, canCancel: ormic._ormic_can_cancel() });
+      return samples >= cancelAt;
+    },
+  });
+  const dir = fs.mkdtempSync(path.join(work, 'worker-'));
+  ormic.FS.mkdir('/w');
+  ormic.FS.mount(ormic.FS.filesystems.NODEFS, { root: dir }, '/w');
+  const run = (program, file) => ormic.ccall('ormic_run', 'number', ['number', 'number', 'string'],
+                                             [program, 0, `/w/${file}`]);
+  const error = () => ({
+    kind: ormic._ormic_error_kind(),
+    file: ormic.UTF8ToString(ormic._ormic_error_file()),
+    line: ormic._ormic_error_line(),
+    cause: ormic.UTF8ToString(ormic._ormic_error_cause()),
+  });
+
+  // 200 samples: the page is asked after 64, 128 and 192; true stops the run.
+  const lines = read(path.join(source, 'examples', 'garnet_peridotite.txt')).trimEnd().split('\n');
+  const block = lines.slice(1, 6).join('\n');
+  const big = `${lines[0]}\n${Array(200).fill(block).join('\n')}\n*\n`;
+  fs.writeFileSync(path.join(dir, 'big.txt'), big, 'latin1');
+  assert.equal(run(0, 'big.txt'), 0);
+  assert.deepEqual(progress.map((p) => p.samples), [64, 128, 192]);
+  assert.ok(progress.every((p) => p.canCancel === 1 && p.fileBytes === big.length));
+  assert.ok(progress[0].bytesRead < progress[1].bytesRead);
+  assert.equal(rows, 201);
+  progress = [];
+  rows = 0;
+  cancelAt = 128;
+  assert.equal(run(0, 'big.txt'), 2);
+  assert.equal(error().kind, 8);  // Cancelled
+  assert.equal(rows, 129);  // the header and the samples before the cancel
+  assert.equal(ormic._ormic_can_cancel(), 0);
+  assert.equal(ormic.UTF8ToString(ormic._ormic_report_path()), '/w/big_o.txt');
+
+  // A table's report drops its extension; a bad cell is named as on the desktop.
+  const table = read(path.join(source, 'tests', 'tables', 'data', 'spinel_peridotite_semicolon.csv'));
+  fs.writeFileSync(path.join(dir, 'run.v2.csv'), table, 'latin1');
+  assert.equal(run(1, 'run.v2.csv'), 0);
+  assert.equal(ormic.UTF8ToString(ormic._ormic_report_path()), '/w/run.v2_o.txt');
+  const bad = table.split('\n');
+  bad[3] = bad[3].replace(/;[0-9]+,[0-9]+;/, ';12,5,3;');
+  fs.writeFileSync(path.join(dir, 'bad.csv'), bad.join('\n'), 'latin1');
+  assert.equal(run(1, 'bad.csv'), 1);
+  const e = error();
+  // TableContent: the table is rejected before its run.
+  assert.deepEqual(e, { kind: 11, file: 'bad.csv', line: 4, cause: 'SiO2: invalid number "12,5,3"' });
+  assert.equal(ormic.UTF8ToString(ormic._ormic_report_path()), '');  // no report for it
+});

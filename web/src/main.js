@@ -101,6 +101,7 @@ function updateMethod() {
 async function run(file) {
   if (running || !file) return;
   hideError();
+  lastRun = null;
   const p = program();
   const oldMethod = $('old-method').checked;
   reportName = reportNameFor(file.name);

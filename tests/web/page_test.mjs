@@ -138,7 +138,7 @@ after(async () => {
 });
 
 describe('the page', () => {
-  test('loads isolated, without errors, and says the analyses stay here', async () => {
+  test('loads isolated and without errors, says the analyses stay here, works offline', async () => {
     const url = await serve(true);
     const page = await openPage(url);
     assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
@@ -147,6 +147,10 @@ describe('the page', () => {
     await page.check('input[name="program"][value="1"]');
     await page.check('#old-method');
     assert.equal(await page.textContent('#method-name'), 'Bryndzia & Wood 1990');
+    // Once loaded, the page works without the network.
+    await page.context().setOffline(true);
+    assert.equal((await runFile(page, join(EXAMPLES, 'spinel_peridotite.txt'))).status, 0);
+    assert.ok((await download(page, '#download-report')).bytes.equals(readFileSync(join(GOLDEN, 'spinel_peridotite_1990.txt'))));
     assert.deepEqual(page.errors, []);
   });
 

@@ -161,9 +161,16 @@ function finishRun(msg) {
     setStatus(`Done: ${samples} in ${msg.seconds.toFixed(2)} s${rate(msg.samples, msg.seconds)}.`);
   } else if (msg.status === 2) {
     setStatus(`Cancelled after ${samples}; the report is as far as it was written.`);
-  } else {
+  } else if (msg.status === 1) {
     setStatus('The run failed.');
-    showError(msg.error);
+    showError(errorText(msg.error));
+  } else {
+    // The module failed in a way it cannot recover from: a new worker starts
+    // a new session.
+    showError(`The run was abandoned.\n\nFile: ${msg.file}\nCause: ${msg.failure}`);
+    worker.terminate();
+    startWorker();
+    setStatus('The run failed; the calculation was restarted, so the analyses stored by earlier runs were reset.');
   }
   if (report.size > 0) setLink('download-report', report.blob(), reportName);
   if (msg.status !== 0) return;
@@ -188,8 +195,8 @@ function errorText(e) {
   return text;
 }
 
-function showError(e) {
-  $('error-text').textContent = errorText(e);
+function showError(text) {
+  $('error-text').textContent = text;
   $('error').hidden = false;
   $('error-ok').focus();
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's worker: runs the calculation module (ormic_web.js/.wasm) on the
 // chosen file and streams the report, the results table and the plot points
-// back to the page. One worker is one window session of both programs: the
+// back to the page. A run ends with status 0 (done), 1 (input or file error),
+// 2 (cancelled) or 3 (the module itself failed). One worker is one window session of both programs: the
 // module instance lives as long as the worker, and with it each program's
 // calculation state, so stored analyses carry over from run to run.
 /* global createOrmic */
@@ -120,16 +121,21 @@ onmessage = async (event) => {
   run = newRun();
   const started = performance.now();
   let status;
+  let failure = null;
   try {
     status = ormic.ccall('ormic_run', 'number', ['number', 'number', 'string'],
                          [msg.program, msg.oldMethod ? 1 : 0, `${dir}/${msg.file.name}`]);
+  } catch (e) {
+    // The module stopped (out of memory, or a fault): it cannot go on.
+    status = 3;
+    failure = String((e && e.message) || e);
   } finally {
-    FS.unmount(dir);
+    try { FS.unmount(dir); } catch (e) { /* the module is gone */ }
   }
   const seconds = (performance.now() - started) / 1000;
   sendReport(true);
   sendResults();
-  const done = { type: 'done', status, seconds, samples: run.samples };
+  const done = { type: 'done', status, seconds, samples: run.samples, failure, file: msg.file.name };
   if (status === 1) {
     done.error = {
       kind: ormic._ormic_error_kind(),

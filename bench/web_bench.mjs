@@ -77,7 +77,8 @@ function nativeRun(path) {
 }
 
 // Resident memory (KiB) of all descendants of a process (here: the browser
-// Playwright started, with its renderer, GPU and utility processes).
+// Playwright started, with its renderer, GPU and utility processes), by the
+// kind of process (Chromium's --type, "browser" for the main process).
 function descendantsRss(pid) {
   const children = new Map();
   for (const entry of readdirSync('/proc')) {
@@ -89,46 +90,58 @@ function descendantsRss(pid) {
       children.get(ppid).push(Number(entry));
     } catch { /* gone */ }
   }
-  let total = 0;
+  const byKind = { total: 0 };
   const stack = [...(children.get(pid) || [])];
   while (stack.length) {
     const p = stack.pop();
     try {
       const m = readFileSync(`/proc/${p}/status`, 'utf8').match(/VmRSS:\s+(\d+)/);
-      if (m) total += Number(m[1]);
+      const cmd = readFileSync(`/proc/${p}/cmdline`, 'utf8');
+      const kind = (cmd.match(/--type=([a-z-]+)/) || [null, cmd.includes('chrom') ? 'browser' : 'other'])[1];
+      if (m) {
+        byKind.total += Number(m[1]);
+        byKind[kind] = (byKind[kind] || 0) + Number(m[1]);
+      }
     } catch { /* gone */ }
     stack.push(...(children.get(p) || []));
   }
-  return total;
+  return byKind;
 }
+
+const mib = (kib) => `${(kib / 1024).toFixed(0)} MiB`;
+const rssText = (r) => `${mib(r.total)} (${Object.entries(r).filter(([k]) => k !== 'total').map(([k, v]) => `${k} ${mib(v)}`).join(', ')})`;
 
 async function pageRun(path) {
   const { server, url } = await startServer(site, 0);
   const browser = await launchBrowser();
-  const context = await browser.newContext();
+  const context = await browser.newContext({ acceptDownloads: true });
   const page = await context.newPage();
   await page.goto(url);
   await page.evaluate(() => window.ormicPage.ready());
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   let maxHeap = 0;
-  let maxRss = 0;
+  const baseRss = descendantsRss(process.pid);
+  let maxRss = { total: 0 };
   const poll = setInterval(async () => {
     try {
       const { metrics } = await cdp.send('Performance.getMetrics');
       const heap = metrics.find((m) => m.name === 'JSHeapUsedSize');
       if (heap) maxHeap = Math.max(maxHeap, heap.value);
     } catch { /* the page is busy closing */ }
-    maxRss = Math.max(maxRss, descendantsRss(process.pid));
+    const rss = descendantsRss(process.pid);
+    if (rss.total > maxRss.total) maxRss = rss;
   }, 250);
 
   // The main-thread probe: a timer every 10 ms; the largest lateness is the
   // longest time the page could not answer.
   await page.evaluate(() => {
-    window.benchProbe = { maxGap: 0, last: performance.now(), ticks: 0 };
+    window.benchProbe = { maxGap: 0, last: performance.now(), ticks: 0, gaps: [], start: performance.now() };
     const tick = () => {
       const now = performance.now();
-      window.benchProbe.maxGap = Math.max(window.benchProbe.maxGap, now - window.benchProbe.last - 10);
+      const gap = now - window.benchProbe.last - 10;
+      if (gap > 50) window.benchProbe.gaps.push([Math.round(now - window.benchProbe.start), Math.round(gap)]);
+      window.benchProbe.maxGap = Math.max(window.benchProbe.maxGap, gap);
       window.benchProbe.last = now;
       window.benchProbe.ticks++;
       window.benchProbe.timer = setTimeout(tick, 10);
@@ -140,6 +153,9 @@ async function pageRun(path) {
   await page.waitForFunction(() => window.ormicPage.lastRun() !== null, null, { timeout: 3_600_000, polling: 500 });
   const wall = (Date.now() - started) / 1000;
   const run = await page.evaluate(() => window.ormicPage.lastRun());
+  // Let the plot be drawn, then stop the probe.
+  await page.waitForSelector('#download-svg:not(.disabled)', { timeout: 600_000 });
+  await page.waitForTimeout(500);
   const probe = await page.evaluate(() => {
     clearTimeout(window.benchProbe.timer);
     return window.benchProbe;
@@ -159,9 +175,15 @@ async function pageRun(path) {
   const heapAfter = metrics.find((m) => m.name === 'JSHeapUsedSize').value;
   console.log(`page (worker): status ${run.status}, ${run.samples} samples in ${run.seconds.toFixed(2)} s ` +
               `(${Math.round(run.samples / run.seconds)} samples/s; ${wall.toFixed(1)} s from choosing the file to the plot)`);
-  console.log(`  main thread: longest gap ${probe.maxGap.toFixed(0)} ms over ${probe.ticks} probe ticks`);
+  // The PNG, made when its link is clicked.
+  const [png] = await Promise.all([page.waitForEvent('download', { timeout: 600_000 }), page.click('#download-png')]);
+  await png.path();
+  const finished = await page.evaluate(() => window.ormicPage.lastRun());
+  console.log(`  main thread: longest gap ${probe.maxGap.toFixed(0)} ms over ${probe.ticks} probe ticks; ` +
+              `gaps over 50 ms [ms after the start, length]: ${JSON.stringify(probe.gaps.slice(0, 12))}`);
+  console.log(`  plot: drawn in ${finished.plotMs.toFixed(0)} ms, PNG made in ${finished.pngMs.toFixed(0)} ms`);
   console.log(`  page JS heap: max ${(maxHeap / MB).toFixed(1)} MiB during the run, ${(heapAfter / MB).toFixed(1)} MiB after; ` +
-              `all browser processes: max RSS ${(maxRss / 1024).toFixed(0)} MiB`);
+              `browser processes: RSS ${rssText(baseRss)} before the run, at most ${rssText(maxRss)}`);
   console.log(`  report view: ${lines} lines; a screen in the middle ${view[0].toFixed(0)} ms, at the end ${view[1].toFixed(0)} ms, at the top ${view[2].toFixed(0)} ms`);
   await browser.close();
   server.close();

@@ -197,6 +197,11 @@ describe('the page', () => {
       assert.equal(await page.locator('#plot svg g.main circle').count(), run.samples);
       assert.equal(await page.locator('#plot svg g.equilibrium').count(),
                    c.oldMethod ? 0 : (c.program === 'vantor' ? 4 : 3));
+      // Pointing at the first sample's point shows its name and pressure.
+      const [, name, pressure] = golden.toString('utf8').match(/Sample: (.*?)\s+for P =\s+([\d.]+) kbar/);
+      await page.hover('#plot svg g.main circle >> nth=0');
+      assert.equal(await page.isVisible('#plot-tip'), true);
+      assert.ok((await page.textContent('#plot-tip')).startsWith(`${name}\nP = ${pressure} kbar\nΔFMQ = `));
       const svg = await download(page, '#download-svg');
       assert.equal(svg.name, c.example.replace('.txt', '_o_plot.svg'));
       assert.match(svg.bytes.toString('utf8'), /^<\?xml[^>]*>\n<svg [^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);

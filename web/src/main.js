@@ -4,7 +4,7 @@
 // downloads, the error box and the ΔFMQ plot. One page is one window session:
 // the worker keeps the calculation module, and with it the stored analyses,
 // from run to run.
-import { PlotData, METHOD_NAMES, drawPlot, svgText, svgToPng } from './plot.js';
+import { PlotData, METHOD_NAMES, attachTooltip, drawPlot, svgText, svgToPng } from './plot.js';
 import { ReportStore, ReportView } from './report_view.js';
 import { reportNameFor, tableNameFor } from './text.js';
 
@@ -79,7 +79,8 @@ function setRunning(on) {
 
 function setLink(id, blob, name) {
   const a = $(id);
-  if (a.href) URL.revokeObjectURL(a.href);
+  if (a.href.startsWith('blob:')) URL.revokeObjectURL(a.href);
+  a.dataset.pending = '';
   if (!blob) {
     a.removeAttribute('href');
     a.classList.add('disabled');
@@ -87,7 +88,7 @@ function setLink(id, blob, name) {
   }
   a.href = URL.createObjectURL(blob);
   a.download = name;
-  a.textContent = `${a.textContent.replace(/ \(.*/, '').replace(/ ·.*/, '')} · ${name}`;
+  a.textContent = `${a.dataset.label} · ${name}`;
   a.classList.remove('disabled');
 }
 
@@ -175,14 +176,50 @@ function finishRun(msg) {
   if (report.size > 0) setLink('download-report', report.blob(), reportName);
   if (msg.status !== 0) return;
   setLink('download-table', new Blob(tablePieces, { type: 'text/csv' }), tableNameFor(reportName));
-  const node = drawPlot(plotData);
+  // The plot after the page has shown that the run ended.
+  const data = plotData;
+  setTimeout(() => showPlot(data), 0);
+}
+
+function showPlot(data) {
+  if (data !== plotData) return;  // a new run has begun
+  const drawStart = performance.now();
+  const node = drawPlot(data);
+  attachTooltip(node, data, $('plot-tip'));
   $('plot').replaceChildren(node);
   plotSvg = svgText(node);
+  lastRun.plotMs = performance.now() - drawStart;
   const stem = reportName.replace(/\.txt$/, '');
   setLink('download-svg', new Blob([plotSvg], { type: 'image/svg+xml' }), `${stem}_plot.svg`);
-  svgToPng(plotSvg).then((png) => setLink('download-png', png, `${stem}_plot.png`),
-                         (e) => setStatus(`${$('progress').textContent} ${e.message}.`));
+  // The PNG is drawn when it is asked for: rasterising a plot of many
+  // thousands of markers takes the page a moment.
+  const png = $('download-png');
+  png.download = `${stem}_plot.png`;
+  png.textContent = `${png.dataset.label} · ${png.download}`;
+  png.href = '#';
+  png.dataset.pending = '1';
+  png.classList.remove('disabled');
 }
+
+// The first click on the PNG link draws the PNG, then downloads it.
+$('download-png').addEventListener('click', (e) => {
+  const a = $('download-png');
+  if (a.dataset.pending !== '1') return;
+  e.preventDefault();
+  a.dataset.pending = '2';
+  const svg = plotSvg;
+  const started = performance.now();
+  svgToPng(svg).then((png) => {
+    if (svg !== plotSvg) return;
+    if (lastRun) lastRun.pngMs = performance.now() - started;
+    setLink('download-png', png, a.download);
+    a.dataset.pending = '';
+    a.click();
+  }, (err) => {
+    a.dataset.pending = '1';
+    setStatus(`The PNG could not be made: ${err.message}.`);
+  });
+});
 
 // The text of the desktop's error dialog for a failed run.
 function errorText(e) {

@@ -161,6 +161,24 @@ class PointGrid {
   }
 }
 
+// Pointing at a marker shows the sample's name and values (one listener for
+// the whole plot; the markers carry the sample's index).
+export function attachTooltip(node, data, tip) {
+  node.addEventListener('pointerover', (e) => {
+    const t = e.target;
+    if (!t.dataset || t.dataset.sample === undefined) return;
+    tip.textContent = sampleLines(data, Number(t.dataset.sample), Number(t.dataset.equilibrium));
+    tip.hidden = false;
+  });
+  node.addEventListener('pointermove', (e) => {
+    tip.style.left = `${e.clientX + 12}px`;
+    tip.style.top = `${e.clientY + 12}px`;
+  });
+  node.addEventListener('pointerout', (e) => {
+    if (e.target.dataset && e.target.dataset.sample !== undefined) tip.hidden = true;
+  });
+}
+
 const signed = (v) => (Number.isFinite(v) ? (v >= 0 ? '+' : '') + v.toFixed(2) : String(v));
 
 // What pointing at a marker shows: equilibrium 0 is the main point.
@@ -290,11 +308,11 @@ export function drawPlot(data) {
     const style = EQUILIBRIUM_STYLES[k - 1];
     const g = area.append('g').attr('class', `equilibrium R${k}`)
       .attr('fill', style.color).attr('fill-opacity', FAINT_OPACITY.toFixed(3));
-    for (const i of faint[k - 1]) {
-      g.append('path').attr('d', shapes[k - 1])
-        .attr('transform', `translate(${x(data.pressure(i)).toFixed(2)},${y(data.equilibrium(i, k)).toFixed(2)})`)
-        .append('title').text(sampleLines(data, i, k));
-    }
+    g.selectAll('path').data(faint[k - 1]).join('path')
+      .attr('d', shapes[k - 1])
+      .attr('transform', (i) => `translate(${x(data.pressure(i)).toFixed(2)},${y(data.equilibrium(i, k)).toFixed(2)})`)
+      .attr('data-sample', (i) => i)
+      .attr('data-equilibrium', k);
   }
   let bars = '';
   for (const i of main) {
@@ -313,11 +331,12 @@ export function drawPlot(data) {
     .attr('stroke', MAIN_COLOR).attr('stroke-width', BAR_WIDTH);
   const mainGroup = area.append('g').attr('class', 'main').attr('fill', MAIN_COLOR)
     .attr('stroke', 'white');
-  for (const i of main) {
-    mainGroup.append('circle').attr('r', MAIN_MARKER / 2)
-      .attr('cx', x(data.pressure(i)).toFixed(2)).attr('cy', y(data.deltaFmq(i)).toFixed(2))
-      .append('title').text(sampleLines(data, i, 0));
-  }
+  mainGroup.selectAll('circle').data(main).join('circle')
+    .attr('r', MAIN_MARKER / 2)
+    .attr('cx', (i) => x(data.pressure(i)).toFixed(2))
+    .attr('cy', (i) => y(data.deltaFmq(i)).toFixed(2))
+    .attr('data-sample', (i) => i)
+    .attr('data-equilibrium', 0);
 
   // Legend below the plot: the main points, the equilibria, the buffer.
   const entries = [{ label: showsMean ? 'Weighted mean ± 1σ' : 'R1 ± 1σ', kind: 'main' }];

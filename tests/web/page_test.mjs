@@ -194,12 +194,14 @@ describe('the page', () => {
       assert.equal(rows.length - 1, golden.toString('latin1').split('\nSample: ').length - 1);
 
       // The plot: one main point per sample, its downloads as SVG and PNG.
-      assert.equal(await page.locator('#plot svg g.main circle').count(), run.samples);
-      assert.equal(await page.locator('#plot svg g.equilibrium').count(),
-                   c.oldMethod ? 0 : (c.program === 'vantor' ? 4 : 3));
+      assert.equal(await page.getAttribute('#plot svg path.main', 'data-count'), String(run.samples));
+      const faint = await page.$$eval('#plot svg path.equilibrium', (list) => list.map((p) => p.dataset.count));
+      assert.deepEqual(faint, Array(c.oldMethod ? 0 : (c.program === 'vantor' ? 4 : 3)).fill(String(run.samples)));
       // Pointing at the first sample's point shows its name and pressure.
       const [, name, pressure] = golden.toString('utf8').match(/Sample: (.*?)\s+for P =\s+([\d.]+) kbar/);
-      await page.hover('#plot svg g.main circle >> nth=0');
+      await page.locator('#plot svg').scrollIntoViewIfNeeded();
+      const first = await page.evaluate(() => window.ormicPage.mainMarkerOnScreen(0));
+      await page.mouse.move(first.x + 1, first.y + 1);
       assert.equal(await page.isVisible('#plot-tip'), true);
       assert.ok((await page.textContent('#plot-tip')).startsWith(`${name}\nP = ${pressure} kbar\nΔFMQ = `));
       const svg = await download(page, '#download-svg');

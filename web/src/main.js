@@ -4,7 +4,7 @@
 // downloads, the error box and the ΔFMQ plot. One page is one window session:
 // the worker keeps the calculation module, and with it the stored analyses,
 // from run to run.
-import { PlotData, METHOD_NAMES, attachTooltip, drawPlot, svgText, svgToPng } from './plot.js';
+import { PlotData, METHOD_NAMES, attachTooltip, drawPlot, mainMarkerOnScreen, svgText, svgToPng } from './plot.js';
 import { ReportStore, ReportView } from './report_view.js';
 import { reportNameFor, tableNameFor } from './text.js';
 
@@ -34,6 +34,7 @@ const view = new ReportView($('report'), report);
 let tablePieces = [];
 let plotData = null;
 let plotSvg = null;
+let shownPlot = null;  // { node, markers } of the plot on the page
 let reportName = '';
 let running = false;
 let runStarted = 0;
@@ -111,6 +112,7 @@ async function run(file) {
   plotData = new PlotData(p, oldMethod, reportName);
   for (const id of ['download-report', 'download-table', 'download-svg', 'download-png']) setLink(id, null);
   $('plot').replaceChildren();
+  shownPlot = null;
   $('report-title').textContent = `Report ${reportName}`;
   setRunning(true);
   setStatus(`Running ${file.name}…`);
@@ -184,8 +186,9 @@ function finishRun(msg) {
 function showPlot(data) {
   if (data !== plotData) return;  // a new run has begun
   const drawStart = performance.now();
-  const node = drawPlot(data);
-  attachTooltip(node, data, $('plot-tip'));
+  const { node, markers } = drawPlot(data);
+  attachTooltip(node, data, markers, $('plot-tip'));
+  shownPlot = { node, markers };
   $('plot').replaceChildren(node);
   plotSvg = svgText(node);
   lastRun.plotMs = performance.now() - drawStart;
@@ -300,6 +303,10 @@ window.ormicPage = {
   isRunning: () => running,
   lastRun: () => lastRun,
   lineCount: () => report.lineCount,
+  mainMarkerOnScreen(n) {
+    const p = mainMarkerOnScreen(shownPlot.node, shownPlot.markers, n);
+    return { x: p.x, y: p.y };
+  },
   async shownLines(line) {
     await view.scrollToLine(line);
     const pre = view.pre;

@@ -161,22 +161,75 @@ class PointGrid {
   }
 }
 
-// Pointing at a marker shows the sample's name and values (one listener for
-// the whole plot; the markers carry the sample's index).
-export function attachTooltip(node, data, tip) {
-  node.addEventListener('pointerover', (e) => {
-    const t = e.target;
-    if (!t.dataset || t.dataset.sample === undefined) return;
-    tip.textContent = sampleLines(data, Number(t.dataset.sample), Number(t.dataset.equilibrium));
-    tip.hidden = false;
-  });
+// Path data of many markers: a d3 path context whose drawing is moved to the
+// point given by at(), with two decimals.
+class OffsetPath {
+  constructor() {
+    this.parts = [];
+    this.ox = 0;
+    this.oy = 0;
+  }
+  at(x, y) {
+    this.ox = x;
+    this.oy = y;
+  }
+  xy(x, y) {
+    return `${(x + this.ox).toFixed(2)},${(y + this.oy).toFixed(2)}`;
+  }
+  moveTo(x, y) { this.parts.push(`M${this.xy(x, y)}`); }
+  lineTo(x, y) { this.parts.push(`L${this.xy(x, y)}`); }
+  closePath() { this.parts.push('Z'); }
+  rect(x, y, w, h) { this.parts.push(`M${this.xy(x, y)}h${w.toFixed(2)}v${h.toFixed(2)}h${(-w).toFixed(2)}Z`); }
+  // Only whole circles (d3's circle symbol): two half arcs.
+  arc(x, y, r) {
+    const d = r.toFixed(2);
+    this.parts.push(`M${this.xy(x + r, y)}A${d},${d} 0 1,1 ${this.xy(x - r, y)}A${d},${d} 0 1,1 ${this.xy(x + r, y)}Z`);
+  }
+  get text() {
+    return this.parts.join('');
+  }
+}
+
+// Pointing at a marker shows the sample's name and values: the nearest
+// marker under the pointer, a main point before the faint ones.
+export function attachTooltip(node, data, markers, tip) {
+  const find = (px, py) => {
+    let best = -1;
+    let bestDist = Infinity;
+    for (let n = 0; n < markers.x.length; n++) {
+      const reach = markers.equilibrium[n] === 0 ? MAIN_MARKER / 2 + 2 : FAINT_MARKER / 2 + 1;
+      const dist = Math.hypot(markers.x[n] - px, markers.y[n] - py);
+      if (dist > reach) continue;
+      // A main point wins over faint ones; otherwise the nearest.
+      const rank = (markers.equilibrium[n] === 0 ? 0 : 1000) + dist;
+      if (rank < bestDist) {
+        bestDist = rank;
+        best = n;
+      }
+    }
+    return best;
+  };
   node.addEventListener('pointermove', (e) => {
+    const point = new DOMPoint(e.clientX, e.clientY).matrixTransform(node.getScreenCTM().inverse());
+    const n = find(point.x, point.y);
+    if (n < 0) {
+      tip.hidden = true;
+      return;
+    }
+    tip.textContent = sampleLines(data, markers.sample[n], markers.equilibrium[n]);
     tip.style.left = `${e.clientX + 12}px`;
     tip.style.top = `${e.clientY + 12}px`;
+    tip.hidden = false;
   });
-  node.addEventListener('pointerout', (e) => {
-    if (e.target.dataset && e.target.dataset.sample !== undefined) tip.hidden = true;
+  node.addEventListener('pointerleave', () => {
+    tip.hidden = true;
   });
+}
+
+// Where the n-th marker of the main series is on the screen (for the tests).
+export function mainMarkerOnScreen(node, markers, n) {
+  const at = markers.equilibrium.indexOf(0) + n;
+  return new DOMPoint(markers.x[at], markers.y[at]).matrixTransform(node.getScreenCTM());
 }
 
 const signed = (v) => (Number.isFinite(v) ? (v >= 0 ? '+' : '') + v.toFixed(2) : String(v));
@@ -303,40 +356,63 @@ export function drawPlot(data) {
       if (Number.isFinite(v) && grids[k - 1].take(p, v)) faint[k - 1].push(i);
     }
   }
-  const shapes = EQUILIBRIUM_STYLES.map((s) => symbol(s.shape, FAINT_MARKER * FAINT_MARKER)());
+  // Each series is one path of all its markers (a big run has tens of
+  // thousands); `markers` keeps their positions for pointing at them.
+  const markers = { x: [], y: [], sample: [], equilibrium: [] };
+  const mark = (px, py, i, k) => {
+    markers.x.push(px);
+    markers.y.push(py);
+    markers.sample.push(i);
+    markers.equilibrium.push(k);
+  };
   for (let k = 1; k <= equilibria; k++) {
     const style = EQUILIBRIUM_STYLES[k - 1];
-    const g = area.append('g').attr('class', `equilibrium R${k}`)
+    const path = new OffsetPath();
+    const draw = symbol(style.shape, FAINT_MARKER * FAINT_MARKER).context(path);
+    for (const i of faint[k - 1]) {
+      const px = x(data.pressure(i));
+      const py = y(data.equilibrium(i, k));
+      path.at(px, py);
+      draw();
+      mark(px, py, i, k);
+    }
+    area.append('path').attr('class', `equilibrium R${k}`).attr('d', path.text)
+      .attr('data-count', faint[k - 1].length)
       .attr('fill', style.color).attr('fill-opacity', FAINT_OPACITY.toFixed(3));
-    g.selectAll('path').data(faint[k - 1]).join('path')
-      .attr('d', shapes[k - 1])
-      .attr('transform', (i) => `translate(${x(data.pressure(i)).toFixed(2)},${y(data.equilibrium(i, k)).toFixed(2)})`)
-      .attr('data-sample', (i) => i)
-      .attr('data-equilibrium', k);
   }
-  let bars = '';
+  // The main points: a white rim under them all (one path cannot give each
+  // marker its own border over the one before), then the points.
+  const bars = new OffsetPath();
+  const mainPath = new OffsetPath();
+  const rimPath = new OffsetPath();
+  const dot = symbol(symbolCircle, Math.PI * (MAIN_MARKER / 2) ** 2).context(mainPath);
+  const rim = symbol(symbolCircle, Math.PI * (MAIN_MARKER / 2 + 1) ** 2).context(rimPath);
   for (const i of main) {
     const d = data.deltaFmq(i);
     const s = data.sigma(i);
-    const lo = d - s;
-    const hi = d + s;
-    if (!(Number.isFinite(lo) && Number.isFinite(hi) && s > 0)) continue;
-    const px = x(data.pressure(i)).toFixed(2);
-    const a = y(lo).toFixed(2);
-    const b = y(hi).toFixed(2);
-    bars += `M${px} ${a}V${b}M${(+px - CAP_HALF_WIDTH).toFixed(2)} ${a}h${2 * CAP_HALF_WIDTH}` +
-            `M${(+px - CAP_HALF_WIDTH).toFixed(2)} ${b}h${2 * CAP_HALF_WIDTH}`;
+    const px = x(data.pressure(i));
+    mainPath.at(px, y(d));
+    dot();
+    rimPath.at(px, y(d));
+    rim();
+    mark(px, y(d), i, 0);
+    if (!(Number.isFinite(d - s) && Number.isFinite(d + s) && s > 0)) continue;
+    const a = y(d - s);
+    const b = y(d + s);
+    bars.at(px, 0);
+    bars.moveTo(0, a);
+    bars.lineTo(0, b);
+    bars.moveTo(-CAP_HALF_WIDTH, a);
+    bars.lineTo(CAP_HALF_WIDTH, a);
+    bars.moveTo(-CAP_HALF_WIDTH, b);
+    bars.lineTo(CAP_HALF_WIDTH, b);
   }
-  area.append('path').attr('class', 'error-bars').attr('d', bars).attr('fill', 'none')
+  area.append('path').attr('class', 'error-bars').attr('d', bars.text).attr('fill', 'none')
     .attr('stroke', MAIN_COLOR).attr('stroke-width', BAR_WIDTH);
-  const mainGroup = area.append('g').attr('class', 'main').attr('fill', MAIN_COLOR)
-    .attr('stroke', 'white');
-  mainGroup.selectAll('circle').data(main).join('circle')
-    .attr('r', MAIN_MARKER / 2)
-    .attr('cx', (i) => x(data.pressure(i)).toFixed(2))
-    .attr('cy', (i) => y(data.deltaFmq(i)).toFixed(2))
-    .attr('data-sample', (i) => i)
-    .attr('data-equilibrium', 0);
+  area.append('path').attr('class', 'main-rim').attr('d', rimPath.text).attr('fill', 'white');
+  area.append('path').attr('class', 'main').attr('d', mainPath.text).attr('data-count', main.length)
+    .attr('fill', MAIN_COLOR);
+  const shapes = EQUILIBRIUM_STYLES.map((st) => symbol(st.shape, FAINT_MARKER * FAINT_MARKER)());
 
   // Legend below the plot: the main points, the equilibria, the buffer.
   const entries = [{ label: showsMean ? 'Weighted mean ± 1σ' : 'R1 ± 1σ', kind: 'main' }];
@@ -360,7 +436,7 @@ export function drawPlot(data) {
     }
     g.append('text').attr('x', 14).attr('dy', '0.35em').text(e.label);
   });
-  return svg.node();
+  return { node: svg.node(), markers };
 }
 
 // The plot as the text of an SVG file.

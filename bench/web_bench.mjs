@@ -133,6 +133,10 @@ async function pageRun(path) {
     if (rss.total > maxRss.total) maxRss = rss;
   }, 250);
 
+  // Playwright's own script goes into the page at its first selector: before
+  // the probe starts, so that its set-up does not count as the page's.
+  await page.waitForSelector('#file', { state: 'attached' });
+  await page.isVisible('#download-png');
   // The main-thread probe: a timer every 10 ms; the largest lateness is the
   // longest time the page could not answer.
   await page.evaluate(() => {
@@ -181,7 +185,7 @@ async function pageRun(path) {
   const finished = await page.evaluate(() => window.ormicPage.lastRun());
   console.log(`  main thread: longest gap ${probe.maxGap.toFixed(0)} ms over ${probe.ticks} probe ticks; ` +
               `gaps over 50 ms [ms after the start, length]: ${JSON.stringify(probe.gaps.slice(0, 12))}`);
-  console.log(`  plot: drawn in ${finished.plotMs.toFixed(0)} ms, PNG made in ${finished.pngMs.toFixed(0)} ms`);
+  console.log(`  plot: shown ${finished.plotMs.toFixed(0)} ms after the run (drawn in slices), PNG made in ${finished.pngMs.toFixed(0)} ms when asked for`);
   console.log(`  page JS heap: max ${(maxHeap / MB).toFixed(1)} MiB during the run, ${(heapAfter / MB).toFixed(1)} MiB after; ` +
               `browser processes: RSS ${rssText(baseRss)} before the run, at most ${rssText(maxRss)}`);
   console.log(`  report view: ${lines} lines; a screen in the middle ${view[0].toFixed(0)} ms, at the end ${view[1].toFixed(0)} ms, at the top ${view[2].toFixed(0)} ms`);

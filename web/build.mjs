@@ -20,7 +20,7 @@ mkdirSync(site, { recursive: true });
 
 const common = {
   bundle: true,
-  minify: true,
+  minify: process.env.ORMIC_WEB_MINIFY !== "0",
   target: ['chrome100', 'firefox100', 'safari15'],
   legalComments: 'eof',
   logLevel: 'warning',

@@ -31,7 +31,32 @@ const NO_REPORT_KINDS = new Set([1, 3, 9, 10, 11]);
 
 const report = new ReportStore();
 const view = new ReportView($('report'), report);
-let tablePieces = [];
+// The results table: bytes gathered into Blobs of about 1 MiB (making a
+// Blob has a cost of its own, whatever its size).
+const table = {
+  blobs: [],
+  pending: [],
+  pendingSize: 0,
+  clear() {
+    this.blobs = [];
+    this.pending = [];
+    this.pendingSize = 0;
+  },
+  add(bytes) {
+    this.pending.push(bytes);
+    this.pendingSize += bytes.length;
+    if (this.pendingSize >= 1 << 20) this.seal();
+  },
+  seal() {
+    if (this.pending.length) this.blobs.push(new Blob(this.pending));
+    this.pending = [];
+    this.pendingSize = 0;
+  },
+  blob() {
+    this.seal();
+    return new Blob(this.blobs, { type: 'text/csv' });
+  },
+};
 let plotData = null;
 let plotSvg = null;
 let shownPlot = null;  // { node, markers } of the plot on the page
@@ -108,7 +133,7 @@ async function run(file) {
   const oldMethod = $('old-method').checked;
   reportName = reportNameFor(file.name);
   report.clear();
-  tablePieces = [];
+  table.clear();
   plotData = new PlotData(p, oldMethod, reportName);
   for (const id of ['download-report', 'download-table', 'download-svg', 'download-png']) setLink(id, null);
   $('plot').replaceChildren();
@@ -123,8 +148,11 @@ async function run(file) {
   worker.postMessage({ type: 'run', file, program: p, oldMethod });
 }
 
+// 1234567 -> "1,234,567" (without Intl, whose first use stalls the page).
+const grouped = (n) => String(Math.round(n)).replace(/\B(?=(\d{3})+$)/g, ',');
+
 function rate(samples, seconds) {
-  return seconds > 0 ? `, ${Math.round(samples / seconds).toLocaleString('en')} samples/s` : '';
+  return seconds > 0 ? `, ${grouped(samples / seconds)} samples/s` : '';
 }
 
 function onWorkerMessage(msg) {
@@ -134,14 +162,14 @@ function onWorkerMessage(msg) {
       view.schedule();
       break;
     case 'table':
-      tablePieces.push(new Blob([msg.bytes]));
+      table.add(msg.bytes);
       break;
     case 'points':
       plotData.add(msg.names, msg.values);
       break;
     case 'progress': {
       const seconds = (performance.now() - runStarted) / 1000;
-      setStatus(`${msg.samples.toLocaleString('en')} samples${rate(msg.samples, seconds)}`);
+      setStatus(`${grouped(msg.samples)} samples${rate(msg.samples, seconds)}`);
       break;
     }
     case 'done':
@@ -159,7 +187,7 @@ function finishRun(msg) {
   setRunning(false);
   lastRun = { status: msg.status, samples: msg.samples, seconds: msg.seconds };
   view.schedule();
-  const samples = `${msg.samples.toLocaleString('en')} samples`;
+  const samples = `${grouped(msg.samples)} samples`;
   if (msg.status === 0) {
     setStatus(`Done: ${samples} in ${msg.seconds.toFixed(2)} s${rate(msg.samples, msg.seconds)}.`);
   } else if (msg.status === 2) {
@@ -177,32 +205,51 @@ function finishRun(msg) {
   }
   if (report.size > 0) setLink('download-report', report.blob(), reportName);
   if (msg.status !== 0) return;
-  setLink('download-table', new Blob(tablePieces, { type: 'text/csv' }), tableNameFor(reportName));
+  setLink('download-table', table.blob(), tableNameFor(reportName));
   // The plot after the page has shown that the run ended.
   const data = plotData;
   setTimeout(() => showPlot(data), 0);
 }
 
-function showPlot(data) {
+async function showPlot(data) {
   if (data !== plotData) return;  // a new run has begun
   const drawStart = performance.now();
-  const { node, markers } = drawPlot(data);
+  const { node, markers } = await drawPlot(data);
+  if (data !== plotData) return;
   attachTooltip(node, data, markers, $('plot-tip'));
   shownPlot = { node, markers };
   $('plot').replaceChildren(node);
-  plotSvg = svgText(node);
-  lastRun.plotMs = performance.now() - drawStart;
+  plotSvg = null;
+  if (lastRun) lastRun.plotMs = performance.now() - drawStart;
+  // The SVG and PNG files are made when they are asked for: writing out and
+  // rasterising a plot of many thousands of markers takes the page a moment.
   const stem = reportName.replace(/\.txt$/, '');
-  setLink('download-svg', new Blob([plotSvg], { type: 'image/svg+xml' }), `${stem}_plot.svg`);
-  // The PNG is drawn when it is asked for: rasterising a plot of many
-  // thousands of markers takes the page a moment.
-  const png = $('download-png');
-  png.download = `${stem}_plot.png`;
-  png.textContent = `${png.dataset.label} · ${png.download}`;
-  png.href = '#';
-  png.dataset.pending = '1';
-  png.classList.remove('disabled');
+  offerOnDemand('download-svg', `${stem}_plot.svg`);
+  offerOnDemand('download-png', `${stem}_plot.png`);
 }
+
+function offerOnDemand(id, name) {
+  const a = $(id);
+  a.download = name;
+  a.textContent = `${a.dataset.label} · ${name}`;
+  a.href = '#';
+  a.dataset.pending = '1';
+  a.classList.remove('disabled');
+}
+
+function plotSvgText() {
+  if (plotSvg === null) plotSvg = svgText(shownPlot.node);
+  return plotSvg;
+}
+
+// The first click on the SVG link writes the SVG file, then downloads it.
+$('download-svg').addEventListener('click', (e) => {
+  const a = $('download-svg');
+  if (a.dataset.pending !== '1') return;
+  e.preventDefault();
+  setLink('download-svg', new Blob([plotSvgText()], { type: 'image/svg+xml' }), a.download);
+  a.click();
+});
 
 // The first click on the PNG link draws the PNG, then downloads it.
 $('download-png').addEventListener('click', (e) => {
@@ -210,10 +257,10 @@ $('download-png').addEventListener('click', (e) => {
   if (a.dataset.pending !== '1') return;
   e.preventDefault();
   a.dataset.pending = '2';
-  const svg = plotSvg;
+  const plot = shownPlot;
   const started = performance.now();
-  svgToPng(svg).then((png) => {
-    if (svg !== plotSvg) return;
+  svgToPng(plotSvgText()).then((png) => {
+    if (plot !== shownPlot) return;
     if (lastRun) lastRun.pngMs = performance.now() - started;
     setLink('download-png', png, a.download);
     a.dataset.pending = '';

@@ -247,8 +247,14 @@ function sampleLines(data, i, equilibrium) {
   return text;
 }
 
-// The plot as an SVG element (not yet in the document).
-export function drawPlot(data) {
+// Lets the page answer between slices of a long drawing.
+const SLICE = 4096;
+const breathe = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+// The plot as an SVG element (not yet in the document), with the positions
+// of its markers. A big run's plot is drawn in slices, the page answering in
+// between.
+export async function drawPlot(data) {
   const showsMean = !data.oldMethod;
   const equilibria = showsMean ? (data.program === 0 ? 4 : 3) : 0;
 
@@ -257,6 +263,7 @@ export function drawPlot(data) {
   const ySpan = new Span();
   let plotted = 0;
   for (let i = 0; i < data.count; i++) {
+    if (i % (8 * SLICE) === SLICE - 1) await breathe();
     const p = data.pressure(i);
     if (!Number.isFinite(p)) continue;
     let marked = false;
@@ -347,6 +354,7 @@ export function drawPlot(data) {
   const main = [];
   const faint = EQUILIBRIUM_STYLES.map(() => []);
   for (let i = 0; i < data.count; i++) {
+    if (i % (4 * SLICE) === SLICE - 1) await breathe();
     const p = data.pressure(i);
     if (!Number.isFinite(p)) continue;
     const d = data.deltaFmq(i);
@@ -369,7 +377,8 @@ export function drawPlot(data) {
     const style = EQUILIBRIUM_STYLES[k - 1];
     const path = new OffsetPath();
     const draw = symbol(style.shape, FAINT_MARKER * FAINT_MARKER).context(path);
-    for (const i of faint[k - 1]) {
+    for (const [n, i] of faint[k - 1].entries()) {
+      if (n % SLICE === SLICE - 1) await breathe();
       const px = x(data.pressure(i));
       const py = y(data.equilibrium(i, k));
       path.at(px, py);
@@ -387,7 +396,8 @@ export function drawPlot(data) {
   const rimPath = new OffsetPath();
   const dot = symbol(symbolCircle, Math.PI * (MAIN_MARKER / 2) ** 2).context(mainPath);
   const rim = symbol(symbolCircle, Math.PI * (MAIN_MARKER / 2 + 1) ** 2).context(rimPath);
-  for (const i of main) {
+  for (const [n, i] of main.entries()) {
+    if (n % SLICE === SLICE - 1) await breathe();
     const d = data.deltaFmq(i);
     const s = data.sigma(i);
     const px = x(data.pressure(i));

@@ -226,14 +226,20 @@ describe('the page', () => {
     });
   }
 
+  const tableCases = [
+    { program: 'vantor', table: 'garnet_peridotite.csv', oldMethod: false, golden: 'garnet_peridotite_2016.txt' },
+    { program: 'brenmar', table: 'spinel_peridotite.csv', oldMethod: true, golden: 'spinel_peridotite_1990.txt' },
+  ];
   test('a table of analyses (.csv) gives the report of its sample file', async () => {
     const page = await openPage(await serve(true));
-    await chooseProgram(page, 'vantor', false);
-    const run = await runFile(page, join(EXAMPLES, 'garnet_peridotite.csv'), 'drop');
-    assert.equal(run.status, 0, await page.textContent('#error-text'));
-    const report = await download(page, '#download-report');
-    assert.equal(report.name, 'garnet_peridotite_o.txt');
-    assert.ok(report.bytes.equals(readFileSync(join(GOLDEN, 'garnet_peridotite_2016.txt'))));
+    for (const c of tableCases) {
+      await chooseProgram(page, c.program, c.oldMethod);
+      const run = await runFile(page, join(EXAMPLES, c.table), 'drop');
+      assert.equal(run.status, 0, await page.textContent('#error-text'));
+      const report = await download(page, '#download-report');
+      assert.equal(report.name, c.table.replace('.csv', '_o.txt'));
+      assert.ok(report.bytes.equals(readFileSync(join(GOLDEN, c.golden))), `${c.table}: report differs from ${c.golden}`);
+    }
   });
 
   const errorCases = [
@@ -266,6 +272,11 @@ describe('the page', () => {
       await page.click('#error-ok');
       assert.equal(await page.isVisible('#error'), false);
     }
+    // A spreadsheet is turned away before any run.
+    await page.setInputFiles('#file', join(EXAMPLES, 'garnet_peridotite.xlsx'));
+    assert.match(await page.textContent('#error-text'),
+                 /^The table cannot be read\.\n\nFile: garnet_peridotite\.xlsx\nCause: spreadsheets \(\.xlsx, \.ods\) are read by the desktop programs only/);
+    await page.click('#error-ok');
     // The session goes on after a failed run.
     await chooseProgram(page, 'vantor', false);
     assert.equal((await runFile(page, join(EXAMPLES, 'garnet_peridotite.txt'))).status, 0);

@@ -129,6 +129,12 @@ async function run(file) {
   if (running || !file) return;
   hideError();
   lastRun = null;
+  if (/\.(xlsx|ods)$/i.test(file.name)) {
+    // The spreadsheet readers are not part of the web edition's module.
+    showError(`The table cannot be read.\n\nFile: ${file.name}\nCause: spreadsheets (.xlsx, .ods) ` +
+              'are read by the desktop programs only; save the sheet as CSV (.csv) to run it here');
+    return;
+  }
   const p = program();
   const oldMethod = $('old-method').checked;
   reportName = reportNameFor(file.name);

@@ -20,7 +20,8 @@ mkdirSync(site, { recursive: true });
 
 const common = {
   bundle: true,
-  minify: process.env.ORMIC_WEB_MINIFY !== "0",
+  // ORMIC_WEB_MINIFY=0 keeps the names, for profiling the page.
+  minify: process.env.ORMIC_WEB_MINIFY !== '0',
   target: ['chrome100', 'firefox100', 'safari15'],
   legalComments: 'eof',
   logLevel: 'warning',

@@ -30,5 +30,5 @@ const common = {
 // can load the module's loader with importScripts in every browser.
 await build({ ...common, entryPoints: [join(here, 'src/main.js')], format: 'esm', outfile: join(site, 'main.js') });
 await build({ ...common, entryPoints: [join(here, 'src/worker.js')], format: 'iife', outfile: join(site, 'worker.js') });
-for (const f of ['index.html', 'page.css']) copyFileSync(join(here, f), join(site, f));
+for (const f of ['index.html', 'page.css', 'favicon.svg']) copyFileSync(join(here, f), join(site, f));
 for (const f of ['ormic_web.js', 'ormic_web.wasm']) copyFileSync(join(moduleDir, f), join(site, f));

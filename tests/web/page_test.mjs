@@ -226,6 +226,41 @@ describe('the page', () => {
     });
   }
 
+  // The example's samples over and over: the report is the golden report's
+  // head (up to the line before its first "Sample:" line) and then its
+  // samples as often, and the view shows the same lines anywhere.
+  const longCases = [
+    { program: 'vantor', example: 'garnet_peridotite.txt', oldMethod: false, golden: 'garnet_peridotite_2016.txt' },
+    { program: 'brenmar', example: 'spinel_peridotite.txt', oldMethod: true, golden: 'spinel_peridotite_1990.txt' },
+  ];
+  test('a long run streams its report in pieces and gives the same bytes', async () => {
+    const page = await openPage(await serve(true));
+    const times = 300;
+    for (const c of longCases) {
+      const text = readFileSync(join(EXAMPLES, c.example), 'latin1');
+      const header = text.slice(0, text.indexOf('\n') + 1);
+      const body = text.slice(header.length, text.lastIndexOf('*\n'));
+      const path = scratchFile(`long_${c.example}`, header + body.repeat(times) + '*\n');
+      const golden = readFileSync(join(GOLDEN, c.golden));
+      const split = golden.lastIndexOf(10, golden.indexOf('\nSample: ') - 1) + 1;
+      const expected = Buffer.concat([golden.subarray(0, split), ...Array(times).fill(golden.subarray(split))]);
+
+      await chooseProgram(page, c.program, c.oldMethod);
+      const run = await runFile(page, path);
+      assert.equal(run.status, 0);
+      const report = await download(page, '#download-report');
+      assert.ok(report.bytes.equals(expected), `${c.example} x ${times}: report differs`);
+      const lines = expected.toString('latin1').split('\n');
+      assert.equal(await page.evaluate(() => window.ormicPage.lineCount()), lines.length - (lines.at(-1) === '' ? 1 : 0));
+      const middle = Math.floor(lines.length / 2);
+      const shown = await page.evaluate((line) => window.ormicPage.shownLines(line), middle);
+      assert.equal(shown.first, middle);
+      assert.equal(shown.text, lines.slice(middle, middle + shown.count).join('\n'));
+      const table = await download(page, '#download-table');
+      assert.equal(table.bytes.toString('latin1').split('\r\n').length - 2, run.samples);
+    }
+  });
+
   const tableCases = [
     { program: 'vantor', table: 'garnet_peridotite.csv', oldMethod: false, golden: 'garnet_peridotite_2016.txt' },
     { program: 'brenmar', table: 'spinel_peridotite.csv', oldMethod: true, golden: 'spinel_peridotite_1990.txt' },

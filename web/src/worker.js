@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's worker: runs the calculation module (ormic_web.js/.wasm) on the
 // chosen file and streams the report, the results table and the plot points
-// back to the page. A run ends with status 0 (done), 1 (input or file error),
-// 2 (cancelled) or 3 (the module itself failed). One worker is one window session of both programs: the
-// module instance lives as long as the worker, and with it each program's
-// calculation state, so stored analyses carry over from run to run.
+// back to the page. A run ends with status 0 (done), 1 (input or file
+// error), 2 (cancelled) or 3 (the module itself failed). One worker is one
+// window session of both programs: the module instance lives as long as the
+// worker, and with it each program's calculation state, so stored analyses
+// carry over from run to run.
 /* global createOrmic */
+import { LinePieces } from './line_pieces.js';
 import { encodeRows } from './text.js';
 
 importScripts('ormic_web.js');
@@ -20,8 +22,7 @@ let run = null;         // what the run in progress has not sent yet
 
 function newRun() {
   return {
-    report: new Uint8Array(PIECE * 2),
-    reportSize: 0,
+    report: new LinePieces(PIECE * 2),
     rows: [],
     names: [],
     values: [],  // per point: pressure, deltaFmq, sigma, four equilibrium ΔFMQ
@@ -30,26 +31,11 @@ function newRun() {
   };
 }
 
-function countNewlines(bytes) {
-  let n = 0;
-  for (let i = 0; i < bytes.length; i++) if (bytes[i] === 10) n++;
-  return n;
-}
-
-// Sends the report bytes up to the last line end (all of them at the end of
-// a run): the page never sees a line cut in two by a piece.
+// Sends the report bytes up to their last line end (all of them at the end
+// of a run).
 function sendReport(final) {
-  const r = run;
-  let end = r.reportSize;
-  if (!final) {
-    end = r.report.lastIndexOf(10, r.reportSize - 1) + 1;
-    if (end <= 0) return;
-  }
-  if (end === 0) return;
-  const bytes = r.report.slice(0, end);
-  r.report.copyWithin(0, end, r.reportSize);
-  r.reportSize -= end;
-  postMessage({ type: 'report', bytes, newlines: countNewlines(bytes) }, [bytes.buffer]);
+  const piece = run.report.take(final);
+  if (piece) postMessage({ type: 'report', ...piece }, [piece.bytes.buffer]);
 }
 
 function sendResults() {
@@ -69,15 +55,8 @@ function sendResults() {
 
 const ready = createOrmic({
   onReportPiece(bytes) {
-    const r = run;
-    if (r.reportSize + bytes.length > r.report.length) {
-      const bigger = new Uint8Array(Math.max(r.report.length * 2, r.reportSize + bytes.length));
-      bigger.set(r.report.subarray(0, r.reportSize));
-      r.report = bigger;
-    }
-    r.report.set(bytes, r.reportSize);
-    r.reportSize += bytes.length;
-    if (r.reportSize >= PIECE) sendReport(false);
+    run.report.add(bytes);
+    if (run.report.size >= PIECE) sendReport(false);
   },
   onTableRow(row) {
     run.rows.push(row);

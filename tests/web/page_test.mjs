@@ -131,7 +131,6 @@ before(async () => {
 });
 
 after(async () => {
-  for (const { log } of contexts) assert.deepEqual(log.foreign, [], 'requests to other origins');
   if (browser) await browser.close();
   for (const s of servers) s.close();
   rmSync(scratch, { recursive: true, force: true });
@@ -392,5 +391,13 @@ describe('the page', () => {
     await page.evaluate(() => window.ormicPage.ready());
     assert.equal((await runFile(page, scratchFile('b.txt', NO_OLIVINE_SAMPLE))).status, 0);
     assert.equal((await download(page, '#download-report')).bytes.toString('latin1'), alone);
+  });
+
+  test('no page asked for anything from another origin', () => {
+    assert.ok(contexts.length > 5);
+    for (const { log } of contexts) {
+      assert.ok(log.all.length > 0);
+      assert.deepEqual(log.foreign, []);
+    }
   });
 });

@@ -15,10 +15,12 @@ cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" "$@" >/dev/null
 cmake --build build-web -j"$jobs"
 
-# The page: bundled with its Node packages (from the lockfile) into one folder.
-site=build-web/site
-rm -rf "$site"
-mkdir -p "$site"
-(cd web && node build.mjs "../$site")
-cp build-web/bin/ormic_web.js build-web/bin/ormic_web.wasm "$site/"
-echo "site: $site"
+# The page: bundled with its Node packages into one folder of static files.
+# The packages come from the lockfile (npm ci), installed again when the
+# lockfile has changed since the last install.
+if [ ! -f web/node_modules/.package-lock.json ] ||
+   [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
+  (cd web && npm ci --no-audit --no-fund)
+fi
+node web/build.mjs build-web/site build-web/bin
+echo "site: build-web/site"

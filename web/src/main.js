@@ -1,78 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page: program and method switches, the file chooser and drop zone, the
-// run in the worker with progress and cancel, the report in a virtual
-// monospaced view, the downloads and the ΔFMQ plot.
-import { drawPlot, plotToPng } from './plot.js';
+// run in the worker with progress and cancel, the report in its view, the
+// downloads, the error box and the ΔFMQ plot. One page is one window session:
+// the worker keeps the calculation module, and with it the stored analyses,
+// from run to run.
+import { PlotData, METHOD_NAMES, attachTooltip, drawPlot, mainMarkerOnScreen, svgText, svgToPng } from './plot.js';
+import { ReportStore, ReportView } from './report_view.js';
+import { reportNameFor, tableNameFor } from './text.js';
 
 const $ = (id) => document.getElementById(id);
-const LINE_HEIGHT = 16;
-const METHOD_LABELS = ['Gudmundsson & Wood 1995', 'Bryndzia & Wood 1990'];
-const ERROR_TEXTS = [
-  '', 'The sample file cannot be opened.', 'The sample file cannot be read.',
-  'The report file cannot be created.', 'The report file cannot be written.',
-  'Invalid numeric input in the sample file.', 'Invalid numeric input in the sample file.',
-  'The sample file ends before its end marker "*".',
-];
 
-// The report of the current run, kept as Blobs of about 1 MiB each with the
-// number of lines that start in each, so that a report of any size stays out
-// of the page's JavaScript memory; only the pieces on screen are decoded.
-class ReportStore {
-  constructor() { this.clear(); }
-  clear() {
-    this.pieces = [];  // { blob, firstLine }: firstLine = the line the piece starts in
-    this.newlines = 0;
-    this.lineCount = 0;
-    this.openLine = false;  // the report so far ends inside a line
-    this.cache = new Map();
-  }
-  add(bytes) {
-    let newlines = 0;
-    for (let i = 0; i < bytes.length; i++) if (bytes[i] === 10) newlines++;
-    this.pieces.push({ blob: new Blob([bytes]), firstLine: this.newlines });
-    this.newlines += newlines;
-    if (bytes.length > 0) this.openLine = bytes[bytes.length - 1] !== 10;
-    this.lineCount = this.newlines + (this.openLine ? 1 : 0);
-  }
-  blob() { return new Blob(this.pieces.map((p) => p.blob), { type: 'text/plain' }); }
-  // Lines [from, to) as text (the text of all pieces that hold them).
-  async lines(from, to) {
-    // The pieces that hold the lines, and the one before them (a piece may
-    // start inside a line).
-    const wanted = [];
-    for (let i = 0; i < this.pieces.length; i++) {
-      const next = i + 1 < this.pieces.length ? this.pieces[i + 1].firstLine : this.lineCount;
-      if (next >= from && this.pieces[i].firstLine < to) wanted.push(i);
-    }
-    if (wanted.length === 0) return [];
-    if (wanted[0] > 0) wanted.unshift(wanted[0] - 1);
-    let text = '';
-    for (const i of wanted) {
-      if (!this.cache.has(i)) {
-        if (this.cache.size > 8) this.cache.delete(this.cache.keys().next().value);
-        this.cache.set(i, await this.pieces[i].blob.text());
-      }
-      text += this.cache.get(i);
-    }
-    const all = text.split('\n');
-    const base = this.pieces[wanted[0]].firstLine;
-    return all.slice(Math.max(0, from - base), Math.max(0, to - base));
-  }
-}
+// The first line of the error box for each failure the module reports
+// (1 + its kind), as the desktop's error dialog words it.
+const ERROR_HEADLINES = [
+  'The run failed.',
+  'The sample file cannot be opened.',
+  'The sample file cannot be read.',
+  'The report file cannot be created.',
+  'The report file cannot be written.',
+  'Invalid numeric input in the sample file.',
+  'Invalid numeric input in the sample file.',
+  'The sample file ends before its end marker "*".',
+  'The run was cancelled.',
+  'The table cannot be read.',
+  'The table is too large.',
+  'The table cannot be run: no report was written.',
+];
+// Failures that stop a run before its report is begun.
+const NO_REPORT_KINDS = new Set([1, 3, 9, 10, 11]);
 
 const report = new ReportStore();
-let table = [];
-let plot = { program: 0, oldMethod: false, points: [] };
+const view = new ReportView($('report'), report);
+// The results table: bytes gathered into Blobs of about 1 MiB (making a
+// Blob has a cost of its own, whatever its size).
+const table = {
+  blobs: [],
+  pending: [],
+  pendingSize: 0,
+  clear() {
+    this.blobs = [];
+    this.pending = [];
+    this.pendingSize = 0;
+  },
+  add(bytes) {
+    this.pending.push(bytes);
+    this.pendingSize += bytes.length;
+    if (this.pendingSize >= 1 << 20) this.seal();
+  },
+  seal() {
+    if (this.pending.length) this.blobs.push(new Blob(this.pending));
+    this.pending = [];
+    this.pendingSize = 0;
+  },
+  blob() {
+    this.seal();
+    return new Blob(this.blobs, { type: 'text/csv' });
+  },
+};
+let plotData = null;
+let plotSvg = null;
+let shownPlot = null;  // { node, markers } of the plot on the page
+let reportName = '';
 let running = false;
-let reportName = 'report_o.txt';
+let runStarted = 0;
 let worker = null;
-let cancelFlag = null;
-// Runs that ended (for rebuilding the session after a cancel without shared
-// memory, see cancel()).
-const finishedRuns = [];
+let workerReady = null;
+let cancelFlag = null;   // Int32Array over shared memory when the page is isolated
+let lastRun = null;      // { status, samples, seconds } of the run that ended last
+
+function program() {
+  return Number(document.querySelector('input[name="program"]:checked').value);
+}
 
 function startWorker() {
   worker = new Worker('worker.js');
-  worker.onmessage = onWorkerMessage;
+  workerReady = new Promise((resolve) => {
+    worker.onmessage = (event) => {
+      if (event.data.type === 'ready') resolve();
+      else onWorkerMessage(event.data);
+    };
+  });
+  worker.onerror = (event) => {
+    setStatus(`The calculation could not be started: ${event.message || 'unknown error'}`);
+  };
+  cancelFlag = null;
   if (self.crossOriginIsolated && typeof SharedArrayBuffer === 'function') {
     const buffer = new SharedArrayBuffer(4);
     cancelFlag = new Int32Array(buffer);
@@ -80,153 +91,278 @@ function startWorker() {
   }
 }
 
-function reportNameFor(fileName) {
-  // As the desktop: the four characters from the first "." are removed.
-  const dot = fileName.indexOf('.');
-  const stem = dot < 0 ? fileName : fileName.slice(0, dot) + fileName.slice(dot + 4);
-  return `${stem}_o.txt`;
+function setStatus(text) {
+  $('progress').textContent = text;
 }
 
-let currentRun = null;
-let replaying = 0;
-
-function run(file) {
-  if (running) return;
-  const program = Number($('program').value);
-  const oldMethod = $('old-method').checked;
-  currentRun = { file, program, oldMethod };
-  running = true;
-  $('cancel').disabled = false;
-  $('error').hidden = true;
-  $('downloads').hidden = true;
-  report.clear();
-  table = [];
-  plot = { program, oldMethod, points: [] };
-  reportName = reportNameFor(file.name);
-  $('progress').textContent = 'running…';
-  renderReport();
-  worker.postMessage({ type: 'run', file, program, oldMethod });
-}
-
-function onWorkerMessage(event) {
-  const msg = event.data;
-  if (replaying > 0) {
-    if (msg.type === 'done' && --replaying === 0) $('progress').textContent = 'cancelled';
-    return;
-  }
-  if (msg.type === 'report') {
-    report.add(msg.bytes);
-    scheduleRender();
-  } else if (msg.type === 'progress') {
-    table.push(...msg.rows);
-    plot.points.push(...msg.points);
-    $('progress').textContent = `${msg.samples} samples`;
-  } else if (msg.type === 'done') {
-    table.push(...msg.rows);
-    plot.points.push(...msg.points);
-    running = false;
-    $('cancel').disabled = true;
-    if (msg.status === 2) {
-      $('progress').textContent = 'cancelled';
-    } else {
-      $('progress').textContent = `${plot.points.length} samples in ${msg.seconds.toFixed(2)} s`;
-      finishedRuns.push(currentRun);
-    }
-    if (msg.status === 1) showError(msg.error);
-    finishRun();
-  }
-}
-
-function showError(e) {
-  let text = `${ERROR_TEXTS[e.kind] || 'The run failed.'}\n\nFile: ${e.file}`;
-  if (e.line > 0) text += `\nLine: ${e.line}`;
-  text += `\nCause: ${e.cause}`;
-  if (e.kind > 3) text += `\n\nThe run was abandoned; the report shows how far it got.`;
-  $('error').textContent = text;
-  $('error').hidden = false;
+function setRunning(on) {
+  running = on;
+  $('cancel').disabled = !on;
+  $('busy').hidden = !on;
+  $('file').disabled = on;
+  for (const input of document.querySelectorAll('#controls fieldset input')) input.disabled = on;
 }
 
 function setLink(id, blob, name) {
   const a = $(id);
-  if (a.href) URL.revokeObjectURL(a.href);
+  if (a.href.startsWith('blob:')) URL.revokeObjectURL(a.href);
+  a.dataset.pending = '';
+  if (!blob) {
+    a.removeAttribute('href');
+    a.classList.add('disabled');
+    return;
+  }
   a.href = URL.createObjectURL(blob);
   a.download = name;
+  a.textContent = `${a.dataset.label} · ${name}`;
+  a.classList.remove('disabled');
 }
 
-function finishRun() {
-  renderReport();
-  setLink('download-report', report.blob(), reportName);
-  const csvName = reportName.replace(/\.txt$/, '.csv');
-  setLink('download-table', new Blob(table.map((r) => `${r}\r\n`), { type: 'text/csv' }), csvName);
-  const svg = drawPlot($('plot'), plot);
+function updateMethod() {
+  const p = program();
+  const old = $('old-method').checked;
+  $('old-method-name').textContent = METHOD_NAMES[p][1];
+  $('method-name').textContent = METHOD_NAMES[p][old ? 1 : 0];
+}
+
+async function run(file) {
+  if (running || !file) return;
+  hideError();
+  lastRun = null;
+  if (/\.(xlsx|ods)$/i.test(file.name)) {
+    // The spreadsheet readers are not part of the web edition's module.
+    showError(`The table cannot be read.\n\nFile: ${file.name}\nCause: spreadsheets (.xlsx, .ods) ` +
+              'are read by the desktop programs only; save the sheet as CSV (.csv) to run it here');
+    return;
+  }
+  const p = program();
+  const oldMethod = $('old-method').checked;
+  reportName = reportNameFor(file.name);
+  report.clear();
+  table.clear();
+  plotData = new PlotData(p, oldMethod, reportName);
+  for (const id of ['download-report', 'download-table', 'download-svg', 'download-png']) setLink(id, null);
+  $('plot').replaceChildren();
+  shownPlot = null;
+  $('report-title').textContent = `Report ${reportName}`;
+  setRunning(true);
+  setStatus(`Running ${file.name}…`);
+  $('report').scrollTop = 0;
+  view.schedule();
+  await workerReady;
+  runStarted = performance.now();
+  worker.postMessage({ type: 'run', file, program: p, oldMethod });
+}
+
+// 1234567 -> "1,234,567" (without Intl, whose first use stalls the page).
+const grouped = (n) => String(Math.round(n)).replace(/\B(?=(\d{3})+$)/g, ',');
+
+function rate(samples, seconds) {
+  return seconds > 0 ? `, ${grouped(samples / seconds)} samples/s` : '';
+}
+
+function onWorkerMessage(msg) {
+  switch (msg.type) {
+    case 'report':
+      report.add(msg.bytes, msg.newlines);
+      view.schedule();
+      break;
+    case 'table':
+      table.add(msg.bytes);
+      break;
+    case 'points':
+      plotData.add(msg.names, msg.values);
+      break;
+    case 'progress': {
+      const seconds = (performance.now() - runStarted) / 1000;
+      setStatus(`${grouped(msg.samples)} samples${rate(msg.samples, seconds)}`);
+      break;
+    }
+    case 'done':
+      finishRun(msg);
+      break;
+    case 'fatal':
+      setStatus(`The calculation could not be started: ${msg.message}`);
+      break;
+    default:
+      break;
+  }
+}
+
+function finishRun(msg) {
+  setRunning(false);
+  lastRun = { status: msg.status, samples: msg.samples, seconds: msg.seconds };
+  view.schedule();
+  const samples = `${grouped(msg.samples)} samples`;
+  if (msg.status === 0) {
+    setStatus(`Done: ${samples} in ${msg.seconds.toFixed(2)} s${rate(msg.samples, msg.seconds)}.`);
+  } else if (msg.status === 2) {
+    setStatus(`Cancelled after ${samples}; the report is as far as it was written.`);
+  } else if (msg.status === 1) {
+    setStatus('The run failed.');
+    showError(errorText(msg.error));
+  } else {
+    // The module failed in a way it cannot recover from: a new worker starts
+    // a new session.
+    showError(`The run was abandoned.\n\nFile: ${msg.file}\nCause: ${msg.failure}`);
+    worker.terminate();
+    startWorker();
+    setStatus('The run failed; the calculation was restarted, so the analyses stored by earlier runs were reset.');
+  }
+  if (report.size > 0) setLink('download-report', report.blob(), reportName);
+  if (msg.status !== 0) return;
+  setLink('download-table', table.blob(), tableNameFor(reportName));
+  // The plot after the page has shown that the run ended.
+  const data = plotData;
+  setTimeout(() => showPlot(data), 0);
+}
+
+async function showPlot(data) {
+  if (data !== plotData) return;  // a new run has begun
+  const drawStart = performance.now();
+  const { node, markers } = await drawPlot(data);
+  if (data !== plotData) return;
+  attachTooltip(node, data, markers, $('plot-tip'));
+  shownPlot = { node, markers };
+  $('plot').replaceChildren(node);
+  plotSvg = null;
+  if (lastRun) lastRun.plotMs = performance.now() - drawStart;
+  // The SVG and PNG files are made when they are asked for: writing out and
+  // rasterising a plot of many thousands of markers takes the page a moment.
   const stem = reportName.replace(/\.txt$/, '');
-  setLink('download-svg', new Blob([svg], { type: 'image/svg+xml' }), `${stem}_plot.svg`);
-  plotToPng(svg).then((png) => setLink('download-png', png, `${stem}_plot.png`));
-  $('downloads').hidden = false;
+  offerOnDemand('download-svg', `${stem}_plot.svg`);
+  offerOnDemand('download-png', `${stem}_plot.png`);
 }
 
-// Cancel: with shared memory the worker stops at its next check and the
-// session goes on as after an input error. Without it (a host that does not
-// isolate the page) the worker is replaced and the runs that ended are run
-// again, silently, so that the next run starts from the same stored state.
+function offerOnDemand(id, name) {
+  const a = $(id);
+  a.download = name;
+  a.textContent = `${a.dataset.label} · ${name}`;
+  a.href = '#';
+  a.dataset.pending = '1';
+  a.classList.remove('disabled');
+}
+
+function plotSvgText() {
+  if (plotSvg === null) plotSvg = svgText(shownPlot.node);
+  return plotSvg;
+}
+
+// The first click on the SVG link writes the SVG file, then downloads it.
+$('download-svg').addEventListener('click', (e) => {
+  const a = $('download-svg');
+  if (a.dataset.pending !== '1') return;
+  e.preventDefault();
+  setLink('download-svg', new Blob([plotSvgText()], { type: 'image/svg+xml' }), a.download);
+  a.click();
+});
+
+// The first click on the PNG link draws the PNG, then downloads it.
+$('download-png').addEventListener('click', (e) => {
+  const a = $('download-png');
+  if (a.dataset.pending !== '1') return;
+  e.preventDefault();
+  a.dataset.pending = '2';
+  const plot = shownPlot;
+  const started = performance.now();
+  svgToPng(plotSvgText()).then((png) => {
+    if (plot !== shownPlot) return;
+    if (lastRun) lastRun.pngMs = performance.now() - started;
+    setLink('download-png', png, a.download);
+    a.dataset.pending = '';
+    a.click();
+  }, (err) => {
+    a.dataset.pending = '1';
+    setStatus(`The PNG could not be made: ${err.message}.`);
+  });
+});
+
+// The text of the desktop's error dialog for a failed run.
+function errorText(e) {
+  let text = `${ERROR_HEADLINES[e.kind] || ERROR_HEADLINES[0]}\n\nFile: ${e.file}`;
+  if (e.line > 0) text += `\nLine: ${e.line}`;
+  text += `\nCause: ${e.cause}`;
+  if (!NO_REPORT_KINDS.has(e.kind)) {
+    text += `\n\nThe run was abandoned; the incomplete report is left in\n${reportName}`;
+  }
+  return text;
+}
+
+function showError(text) {
+  $('error-text').textContent = text;
+  $('error').hidden = false;
+  $('error-ok').focus();
+}
+
+function hideError() {
+  $('error').hidden = true;
+}
+
+// Cancel. When the page is cross-origin isolated (serve-web.sh sends the
+// headers for it), the worker reads a flag in shared memory between samples
+// and the run ends as a failed run: the session and its stored analyses go
+// on. A static host that does not send those headers gives the page no shared
+// memory; the only way to stop the module then is to end the worker, and
+// with it the module instance: a new worker starts with a fresh session, so
+// the stored analyses of earlier runs are reset, and the page says so.
 function cancel() {
   if (!running) return;
   if (cancelFlag) {
     Atomics.store(cancelFlag, 0, 1);
+    setStatus('Cancelling…');
     return;
   }
   worker.terminate();
-  running = false;
-  $('cancel').disabled = true;
   startWorker();
-  replaying = finishedRuns.length;
-  $('progress').textContent = replaying ? 'cancelled; restoring the session…' : 'cancelled';
-  for (const r of finishedRuns) worker.postMessage({ type: 'run', ...r });
-  finishRun();
+  setRunning(false);
+  lastRun = { status: 2, samples: plotData.count, seconds: 0 };
+  view.schedule();
+  if (report.size > 0) setLink('download-report', report.blob(), reportName);
+  setStatus('Cancelled. The calculation was restarted, so the analyses stored by earlier runs ' +
+            'were reset (this page is served without cross-origin isolation).');
 }
 
-// The virtual view: only the lines on screen are in the page.
-let renderQueued = false;
-function scheduleRender() {
-  if (renderQueued) return;
-  renderQueued = true;
-  requestAnimationFrame(() => { renderQueued = false; renderReport(); });
-}
-async function renderReport() {
-  const view = $('report');
-  $('report-spacer').style.height = `${report.lineCount * LINE_HEIGHT}px`;
-  const first = Math.floor(view.scrollTop / LINE_HEIGHT);
-  const count = Math.ceil(view.clientHeight / LINE_HEIGHT) + 2;
-  const lines = await report.lines(first, first + count);
-  const pre = $('report-lines');
-  pre.style.top = `${first * LINE_HEIGHT}px`;
-  pre.textContent = lines.join('\n');
-}
-
-function updateMethodLabel() {
-  $('old-method-label').textContent = METHOD_LABELS[Number($('program').value)];
-}
-
-$('program').addEventListener('change', updateMethodLabel);
+// The file chooser and drag-and-drop (anywhere on the page).
 $('file').addEventListener('change', () => {
-  if ($('file').files.length) run($('file').files[0]);
+  const file = $('file').files[0];
   $('file').value = '';
+  run(file);
 });
 const drop = $('drop');
-drop.addEventListener('dragover', (e) => { e.preventDefault(); drop.classList.add('over'); });
-drop.addEventListener('dragleave', () => drop.classList.remove('over'));
-drop.addEventListener('drop', (e) => {
+document.addEventListener('dragover', (e) => {
+  e.preventDefault();
+  e.dataTransfer.dropEffect = running ? 'none' : 'copy';
+  drop.classList.add('over');
+});
+document.addEventListener('dragleave', (e) => {
+  if (e.relatedTarget === null) drop.classList.remove('over');
+});
+document.addEventListener('drop', (e) => {
   e.preventDefault();
   drop.classList.remove('over');
-  if (e.dataTransfer.files.length) run(e.dataTransfer.files[0]);
+  if (e.dataTransfer && e.dataTransfer.files.length) run(e.dataTransfer.files[0]);
 });
 $('cancel').addEventListener('click', cancel);
-$('report').addEventListener('scroll', scheduleRender);
-updateMethodLabel();
+$('error-ok').addEventListener('click', hideError);
+for (const input of document.querySelectorAll('input[name="program"]')) input.addEventListener('change', updateMethod);
+$('old-method').addEventListener('change', updateMethod);
+updateMethod();
 startWorker();
-// For the page's tests: the report text as shown (all lines).
+
+// What the page's tests read: the lines the report view shows from a given
+// line on, the state of the run, and the decoded report.
 window.ormicPage = {
-  reportText: () => report.blob().text(),
-  tableText: () => new Blob(table.map((r) => `${r}\r\n`)).text(),
+  ready: () => workerReady,
   isRunning: () => running,
+  lastRun: () => lastRun,
+  lineCount: () => report.lineCount,
+  mainMarkerOnScreen(n) {
+    const p = mainMarkerOnScreen(shownPlot.node, shownPlot.markers, n);
+    return { x: p.x, y: p.y };
+  },
+  async shownLines(line) {
+    await view.scrollToLine(line);
+    const pre = view.pre;
+    return { first: Number(pre.dataset.first), text: pre.textContent, count: view.visibleLines() };
+  },
 };

@@ -1,91 +1,478 @@
-// The ΔFMQ plot, as the desktop draws it: ΔFMQ against pressure, one point
-// per sample with its ±1 sigma error bar, the ΔFMQ of every equilibrium as
-// faint markers behind it, the FMQ buffer as a dashed line at 0, a legend
-// and axis titles. Drawn as SVG (downloadable as it is, and as PNG).
-const W = 720;
-const H = 440;
-const M = { left: 64, right: 150, top: 20, bottom: 50 };
-const COLORS = ['#1f77b4', '#ff7f0e', '#2ca02c', '#d62728'];
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The ΔFMQ plot of a run, with the content of the desktop's plot window:
+// ΔFMQ against pressure (kbar) for every sample with results; the weighted
+// mean (2016 method) or equilibrium 1 (old methods) with ±1σ error bars;
+// under the 2016 method each equilibrium as faint markers behind it; the FMQ
+// buffer as a dashed line; a title naming the program, the method, the report
+// and the samples left out; pointing at a marker shows the sample's values.
+// Drawn as SVG with d3, downloadable as SVG and as PNG (the SVG rasterised
+// onto a canvas in the page).
+import { axisBottom, axisLeft } from 'd3-axis';
+import { scaleLinear } from 'd3-scale';
+import { create } from 'd3-selection';
+import { symbol, symbolCircle, symbolDiamond, symbolSquare, symbolTriangle } from 'd3-shape';
 
-function niceTicks(lo, hi, n) {
-  const span = hi - lo || 1;
-  const step0 = span / n;
-  const mag = 10 ** Math.floor(Math.log10(step0));
-  const step = [1, 2, 5, 10].map((f) => f * mag).find((s) => s >= step0);
-  const ticks = [];
-  for (let v = Math.ceil(lo / step) * step; v <= hi + step * 1e-9; v += step) ticks.push(+v.toFixed(10));
-  return ticks;
+const WIDTH = 800;
+const HEIGHT = 560;
+const MARGIN = { top: 64, right: 24, bottom: 96, left: 72 };
+const FONT = 'FreeSans, "DejaVu Sans", Arial, sans-serif';
+const MAIN_COLOR = '#1f3a93';
+const FMQ_COLOR = '#707070';
+const GRID_COLOR = '#dddddd';
+const FAINT_OPACITY = 100 / 255;
+const MAIN_MARKER = 11;   // diameter, px
+const FAINT_MARKER = 9;
+const BAR_WIDTH = 1.4;
+const CAP_HALF_WIDTH = 4;
+
+// A regular pentagon, point up, of the given area (a d3 symbol type).
+const symbolPentagon = {
+  draw(context, size) {
+    const r = Math.sqrt(size / (2.5 * Math.sin((2 * Math.PI) / 5)));
+    for (let i = 0; i < 5; i++) {
+      const a = -Math.PI / 2 + (i * 2 * Math.PI) / 5;
+      if (i === 0) context.moveTo(r * Math.cos(a), r * Math.sin(a));
+      else context.lineTo(r * Math.cos(a), r * Math.sin(a));
+    }
+    context.closePath();
+  },
+};
+// Equilibria 1-4: colour and marker shape (square, triangle, diamond, pentagon).
+const EQUILIBRIUM_STYLES = [
+  { color: '#d62728', shape: symbolSquare },
+  { color: '#2ca02c', shape: symbolTriangle },
+  { color: '#ff7f0e', shape: symbolDiamond },
+  { color: '#9467bd', shape: symbolPentagon },
+];
+
+export const METHOD_NAMES = [
+  ['Castrell, Quillan & Pennow 2016', 'Gudmundsson & Wood 1995'],
+  ['Castrell, Quillan & Pennow 2016', 'Bryndzia & Wood 1990'],
+];
+const PROGRAM_NAMES = ['vantor', 'brenmar'];
+
+// The points of a run as they come from the worker: per sample its name and
+// seven numbers (pressure, ΔFMQ, σ, ΔFMQ of equilibria 1-4; NaN for none).
+export class PlotData {
+  constructor(program, oldMethod, reportName) {
+    this.program = program;
+    this.oldMethod = oldMethod;
+    this.reportName = reportName;
+    this.names = [];
+    this.values = new Float64Array(7 * 1024);
+  }
+
+  get count() {
+    return this.names.length;
+  }
+
+  add(names, values) {
+    const need = (this.names.length + names.length) * 7;
+    if (need > this.values.length) {
+      const bigger = new Float64Array(Math.max(need, this.values.length * 2));
+      bigger.set(this.values);
+      this.values = bigger;
+    }
+    this.values.set(values, this.names.length * 7);
+    for (const n of names) this.names.push(n);
+  }
+
+  pressure(i) { return this.values[i * 7]; }
+  deltaFmq(i) { return this.values[i * 7 + 1]; }
+  sigma(i) { return this.values[i * 7 + 2]; }
+  equilibrium(i, k) { return this.values[i * 7 + 2 + k]; }  // k = 1..4
 }
 
-const esc = (s) => String(s).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }[c]));
+// The smallest and largest finite value seen.
+class Span {
+  constructor() { this.lo = Infinity; this.hi = -Infinity; }
+  add(v) {
+    if (!Number.isFinite(v)) return;
+    if (v < this.lo) this.lo = v;
+    if (v > this.hi) this.hi = v;
+  }
+  get empty() { return this.lo > this.hi; }
+}
 
-export function drawPlot(container, plot) {
-  const pts = plot.points.filter((p) => Number.isFinite(p.pressure));
-  const ys = [0];
-  const xs = [];
-  for (const p of pts) {
-    xs.push(p.pressure);
-    if (Number.isFinite(p.deltaFmq)) {
-      ys.push(p.deltaFmq);
-      if (Number.isFinite(p.sigma)) ys.push(p.deltaFmq - p.sigma, p.deltaFmq + p.sigma);
-    }
-    for (const e of p.equilibria) if (Number.isFinite(e)) ys.push(e);
-  }
-  let [x0, x1] = xs.length ? [Math.min(...xs), Math.max(...xs)] : [0, 1];
-  let [y0, y1] = [Math.min(...ys), Math.max(...ys)];
-  if (x0 === x1) { x0 -= 1; x1 += 1; }
-  if (y0 === y1) { y0 -= 1; y1 += 1; }
-  const px = (x) => M.left + ((x - x0) / (x1 - x0)) * (W - M.left - M.right);
-  const py = (y) => H - M.bottom - ((y - y0) / (y1 - y0)) * (H - M.top - M.bottom);
-  const out = [];
-  out.push(`<svg xmlns="http://www.w3.org/2000/svg" width="${W}" height="${H}" viewBox="0 0 ${W} ${H}" font-family="sans-serif" font-size="12">`);
-  out.push(`<rect width="${W}" height="${H}" fill="white"/>`);
-  for (const t of niceTicks(x0, x1, 6)) out.push(`<line x1="${px(t)}" x2="${px(t)}" y1="${M.top}" y2="${H - M.bottom}" stroke="#eee"/><text x="${px(t)}" y="${H - M.bottom + 16}" text-anchor="middle">${t}</text>`);
-  for (const t of niceTicks(y0, y1, 6)) out.push(`<line x1="${M.left}" x2="${W - M.right}" y1="${py(t)}" y2="${py(t)}" stroke="#eee"/><text x="${M.left - 6}" y="${py(t) + 4}" text-anchor="end">${t}</text>`);
-  out.push(`<line x1="${M.left}" x2="${W - M.right}" y1="${py(0)}" y2="${py(0)}" stroke="#555" stroke-dasharray="6 4"/>`);
-  const n = plot.program === 0 ? 4 : 3;
-  for (let k = 0; k < n; k++) {
-    for (const p of pts) {
-      const e = p.equilibria[k];
-      if (Number.isFinite(e)) out.push(`<circle cx="${px(p.pressure)}" cy="${py(e)}" r="2.5" fill="${COLORS[k]}" fill-opacity="0.3"/>`);
+// An axis range around the span with some room on either side.
+function paddedRange(span, fraction, minHalfWidth, fallback) {
+  if (span.empty) return fallback;
+  const pad = span.hi > span.lo ? (span.hi - span.lo) * fraction : minHalfWidth;
+  const lo = span.lo - pad;
+  const hi = span.hi + pad;
+  if (!Number.isFinite(lo) || !Number.isFinite(hi) || !(hi > lo)) return fallback;
+  return [lo, hi];
+}
+
+// Round ticks over [lo, hi]: a step of 1, 2, 2.5 or 5 times a power of ten
+// giving at most `maxIntervals` intervals, and the decimals their labels need.
+function niceAxis(lo, hi, maxIntervals) {
+  const raw = (hi - lo) / maxIntervals;
+  const magnitude = 10 ** Math.floor(Math.log10(raw));
+  let step = 10 * magnitude;
+  for (const m of [1, 2, 2.5, 5]) {
+    if (m * magnitude >= raw) {
+      step = m * magnitude;
+      break;
     }
   }
-  for (const p of pts) {
-    if (!Number.isFinite(p.deltaFmq)) continue;
-    const x = px(p.pressure);
-    if (Number.isFinite(p.sigma)) {
-      const a = py(p.deltaFmq - p.sigma);
-      const b = py(p.deltaFmq + p.sigma);
-      out.push(`<path d="M${x} ${a}V${b}M${x - 4} ${a}H${x + 4}M${x - 4} ${b}H${x + 4}" stroke="black"/>`);
-    }
-    out.push(`<circle cx="${x}" cy="${py(p.deltaFmq)}" r="4" fill="black"><title>${esc(p.name)}</title></circle>`);
+  const min = Math.floor(lo / step) * step;
+  const max = Math.ceil(hi / step) * step;
+  const ticks = Math.round((max - min) / step) + 1;
+  let decimals = 0;
+  while (decimals < 6) {
+    const scaled = step * 10 ** decimals;
+    if (Math.abs(scaled - Math.round(scaled)) < 1e-6 * scaled) break;
+    decimals++;
   }
-  out.push(`<text x="${(M.left + W - M.right) / 2}" y="${H - 10}" text-anchor="middle">Pressure (kbar)</text>`);
-  out.push(`<text transform="translate(16 ${(M.top + H - M.bottom) / 2}) rotate(-90)" text-anchor="middle">ΔFMQ (log units)</text>`);
-  const legend = [[plot.oldMethod ? 'R1 ±1σ' : 'weighted mean ±1σ', 'black', 1]];
-  for (let k = 0; k < n; k++) legend.push([`R${k + 1}`, COLORS[k], 0.3]);
-  legend.push(['FMQ', '#555', 1]);
-  legend.forEach(([label, color, op], i) => {
-    const y = M.top + 10 + i * 18;
-    out.push(`<circle cx="${W - M.right + 20}" cy="${y}" r="4" fill="${color}" fill-opacity="${op}"/><text x="${W - M.right + 30}" y="${y + 4}">${esc(label)}</text>`);
+  if (!Number.isFinite(min) || !Number.isFinite(max) || !(max > min) || ticks < 2 ||
+      ticks > 2 * maxIntervals + 2) {
+    return { domain: [lo, hi], ticks: null, format: (v) => String(+v.toPrecision(6)) };
+  }
+  const values = Array.from({ length: ticks }, (_, i) => min + i * step);
+  return { domain: [min, max], ticks: values, format: (v) => v.toFixed(decimals) };
+}
+
+// Above this many samples a series keeps at most one marker per cell of a
+// grid laid over the value ranges: the markers would overlap anyway, and
+// drawing every one makes a big run's plot slow.
+const THIN_ABOVE = 2000;
+const GRID_COLUMNS = 240;
+const GRID_ROWS = 160;
+
+class PointGrid {
+  constructor(x, y, thin) {
+    this.thin = thin && !x.empty && !y.empty;
+    this.x = x;
+    this.y = y;
+    if (this.thin) this.taken = new Uint8Array(GRID_COLUMNS * GRID_ROWS);
+  }
+  static index(v, span, cells) {
+    const width = span.hi - span.lo;
+    if (!(width > 0)) return 0;
+    return Math.min(cells - 1, Math.max(0, Math.trunc(((v - span.lo) / width) * cells)));
+  }
+  take(x, y) {
+    if (!this.thin) return true;
+    const cell = PointGrid.index(y, this.y, GRID_ROWS) * GRID_COLUMNS + PointGrid.index(x, this.x, GRID_COLUMNS);
+    if (this.taken[cell]) return false;
+    this.taken[cell] = 1;
+    return true;
+  }
+}
+
+// Path data of many markers: a d3 path context whose drawing is moved to the
+// point given by at(), with two decimals.
+class OffsetPath {
+  constructor() {
+    this.parts = [];
+    this.ox = 0;
+    this.oy = 0;
+  }
+  at(x, y) {
+    this.ox = x;
+    this.oy = y;
+  }
+  xy(x, y) {
+    return `${(x + this.ox).toFixed(2)},${(y + this.oy).toFixed(2)}`;
+  }
+  moveTo(x, y) { this.parts.push(`M${this.xy(x, y)}`); }
+  lineTo(x, y) { this.parts.push(`L${this.xy(x, y)}`); }
+  closePath() { this.parts.push('Z'); }
+  rect(x, y, w, h) { this.parts.push(`M${this.xy(x, y)}h${w.toFixed(2)}v${h.toFixed(2)}h${(-w).toFixed(2)}Z`); }
+  // Only whole circles (d3's circle symbol): two half arcs.
+  arc(x, y, r) {
+    const d = r.toFixed(2);
+    this.parts.push(`M${this.xy(x + r, y)}A${d},${d} 0 1,1 ${this.xy(x - r, y)}A${d},${d} 0 1,1 ${this.xy(x + r, y)}Z`);
+  }
+  get text() {
+    return this.parts.join('');
+  }
+}
+
+// Pointing at a marker shows the sample's name and values: the nearest
+// marker under the pointer, a main point before the faint ones.
+export function attachTooltip(node, data, markers, tip) {
+  const find = (px, py) => {
+    let best = -1;
+    let bestDist = Infinity;
+    for (let n = 0; n < markers.x.length; n++) {
+      const reach = markers.equilibrium[n] === 0 ? MAIN_MARKER / 2 + 2 : FAINT_MARKER / 2 + 1;
+      const dist = Math.hypot(markers.x[n] - px, markers.y[n] - py);
+      if (dist > reach) continue;
+      // A main point wins over faint ones; otherwise the nearest.
+      const rank = (markers.equilibrium[n] === 0 ? 0 : 1000) + dist;
+      if (rank < bestDist) {
+        bestDist = rank;
+        best = n;
+      }
+    }
+    return best;
+  };
+  node.addEventListener('pointermove', (e) => {
+    const point = new DOMPoint(e.clientX, e.clientY).matrixTransform(node.getScreenCTM().inverse());
+    const n = find(point.x, point.y);
+    if (n < 0) {
+      tip.hidden = true;
+      return;
+    }
+    tip.textContent = sampleLines(data, markers.sample[n], markers.equilibrium[n]);
+    tip.style.left = `${e.clientX + 12}px`;
+    tip.style.top = `${e.clientY + 12}px`;
+    tip.hidden = false;
   });
-  out.push('</svg>');
-  const svg = out.join('');
-  container.innerHTML = svg;
-  return svg;
+  node.addEventListener('pointerleave', () => {
+    tip.hidden = true;
+  });
 }
 
-export function plotToPng(svg) {
-  return new Promise((resolve) => {
+// Where the n-th marker of the main series is on the screen (for the tests).
+export function mainMarkerOnScreen(node, markers, n) {
+  const at = markers.equilibrium.indexOf(0) + n;
+  return new DOMPoint(markers.x[at], markers.y[at]).matrixTransform(node.getScreenCTM());
+}
+
+const signed = (v) => (Number.isFinite(v) ? (v >= 0 ? '+' : '') + v.toFixed(2) : String(v));
+
+// What pointing at a marker shows: equilibrium 0 is the main point.
+function sampleLines(data, i, equilibrium) {
+  let text = `${data.names[i]}\nP = ${data.pressure(i).toFixed(1)} kbar\n`;
+  if (equilibrium === 0) {
+    text += `ΔFMQ = ${signed(data.deltaFmq(i))}`;
+    if (Number.isFinite(data.sigma(i))) text += ` ± ${data.sigma(i).toFixed(2)}`;
+    text += data.oldMethod ? ' (R1)' : ' (weighted mean)';
+  } else {
+    text += `R${equilibrium}: ΔFMQ = ${signed(data.equilibrium(i, equilibrium))}`;
+  }
+  return text;
+}
+
+// Lets the page answer between slices of a long drawing.
+const SLICE = 4096;
+const breathe = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+// The plot as an SVG element (not yet in the document), with the positions
+// of its markers. A big run's plot is drawn in slices, the page answering in
+// between.
+export async function drawPlot(data) {
+  const showsMean = !data.oldMethod;
+  const equilibria = showsMean ? (data.program === 0 ? 4 : 3) : 0;
+
+  // The ranges first, from every sample, so that thinning leaves them as they are.
+  const xSpan = new Span();
+  const ySpan = new Span();
+  let plotted = 0;
+  for (let i = 0; i < data.count; i++) {
+    if (i % (8 * SLICE) === SLICE - 1) await breathe();
+    const p = data.pressure(i);
+    if (!Number.isFinite(p)) continue;
+    let marked = false;
+    const d = data.deltaFmq(i);
+    if (Number.isFinite(d)) {
+      marked = true;
+      xSpan.add(p);
+      ySpan.add(d);
+      const s = data.sigma(i);
+      if (Number.isFinite(d - s) && Number.isFinite(d + s) && s > 0) {
+        ySpan.add(d - s);
+        ySpan.add(d + s);
+      }
+    }
+    for (let k = 1; k <= equilibria; k++) {
+      const v = data.equilibrium(i, k);
+      if (!Number.isFinite(v)) continue;
+      xSpan.add(p);
+      ySpan.add(v);
+      marked = true;
+    }
+    if (marked) plotted++;
+  }
+  const ySpanWithFmq = new Span();
+  ySpanWithFmq.lo = ySpan.lo;
+  ySpanWithFmq.hi = ySpan.hi;
+  ySpanWithFmq.add(0);  // the buffer itself is always in view
+
+  let [xMin, xMax] = paddedRange(xSpan, 0.05, 2.0, [0, 50]);
+  if (xMin < 0 && !xSpan.empty && xSpan.lo >= 0) xMin = 0;  // no negative pressure
+  const [yMin, yMax] = paddedRange(ySpanWithFmq, 0.05, 0.5, [-3, 3]);
+  const xAxis = niceAxis(xMin, xMax, 8);
+  const yAxis = niceAxis(yMin, yMax, 10);
+  const x = scaleLinear().domain(xAxis.domain).range([MARGIN.left, WIDTH - MARGIN.right]);
+  const y = scaleLinear().domain(yAxis.domain).range([HEIGHT - MARGIN.bottom, MARGIN.top]);
+
+  const svg = create('svg')
+    .attr('xmlns', 'http://www.w3.org/2000/svg')
+    .attr('width', WIDTH)
+    .attr('height', HEIGHT)
+    .attr('viewBox', `0 0 ${WIDTH} ${HEIGHT}`)
+    .attr('font-family', FONT)
+    .attr('role', 'img');
+  svg.append('rect').attr('width', WIDTH).attr('height', HEIGHT).attr('fill', 'white');
+
+  // Title: program, method and report; the samples that have no point.
+  let subtitle = `${METHOD_NAMES[data.program][data.oldMethod ? 1 : 0]} · ${data.reportName}`;
+  if (data.count === 0) subtitle += ' · no sample with results';
+  else if (plotted < data.count) subtitle += ` · ${data.count - plotted} of ${data.count} samples not plotted (no finite value)`;
+  const title = svg.append('text').attr('class', 'title').attr('x', WIDTH / 2).attr('y', 24)
+    .attr('text-anchor', 'middle').attr('font-size', 15);
+  title.append('tspan').attr('font-weight', 'bold').text(PROGRAM_NAMES[data.program]);
+  title.append('tspan').text(': ΔFMQ against pressure');
+  svg.append('text').attr('class', 'subtitle').attr('x', WIDTH / 2).attr('y', 44)
+    .attr('text-anchor', 'middle').attr('font-size', 12).text(subtitle);
+
+  // Axes with their grid lines and titles.
+  const plotWidth = WIDTH - MARGIN.left - MARGIN.right;
+  const plotHeight = HEIGHT - MARGIN.top - MARGIN.bottom;
+  const bottom = axisBottom(x).tickFormat(xAxis.format).tickSizeOuter(0);
+  const left = axisLeft(y).tickFormat(yAxis.format).tickSizeOuter(0);
+  if (xAxis.ticks) bottom.tickValues(xAxis.ticks);
+  if (yAxis.ticks) left.tickValues(yAxis.ticks);
+  const gx = svg.append('g').attr('class', 'x-axis').attr('transform', `translate(0,${HEIGHT - MARGIN.bottom})`).call(bottom);
+  const gy = svg.append('g').attr('class', 'y-axis').attr('transform', `translate(${MARGIN.left},0)`).call(left);
+  for (const g of [gx, gy]) g.attr('font-size', 12).attr('font-family', FONT);
+  gx.selectAll('.tick line').clone().attr('y2', -plotHeight).attr('stroke', GRID_COLOR).lower();
+  gy.selectAll('.tick line').clone().attr('x2', plotWidth).attr('stroke', GRID_COLOR).lower();
+  svg.append('rect').attr('x', MARGIN.left).attr('y', MARGIN.top).attr('width', plotWidth)
+    .attr('height', plotHeight).attr('fill', 'none').attr('stroke', '#888');
+  svg.append('text').attr('x', MARGIN.left + plotWidth / 2).attr('y', HEIGHT - MARGIN.bottom + 40)
+    .attr('text-anchor', 'middle').attr('font-size', 13).text('Pressure (kbar)');
+  svg.append('text').attr('transform', `translate(20,${MARGIN.top + plotHeight / 2}) rotate(-90)`)
+    .attr('text-anchor', 'middle').attr('font-size', 13).text('ΔFMQ (log units)');
+
+  // The plot area, clipped: the buffer line and the faint equilibria at the
+  // back, the error bars above them, the main points on top.
+  svg.append('clipPath').attr('id', 'plot-area').append('rect')
+    .attr('x', MARGIN.left).attr('y', MARGIN.top).attr('width', plotWidth).attr('height', plotHeight);
+  const area = svg.append('g').attr('clip-path', 'url(#plot-area)');
+  area.append('line').attr('class', 'fmq')
+    .attr('x1', x(xAxis.domain[0])).attr('x2', x(xAxis.domain[1])).attr('y1', y(0)).attr('y2', y(0))
+    .attr('stroke', FMQ_COLOR).attr('stroke-width', 1.2).attr('stroke-dasharray', '6 4');
+
+  const thin = data.count > THIN_ABOVE;
+  const mainGrid = new PointGrid(xSpan, ySpan, thin);
+  const grids = EQUILIBRIUM_STYLES.map(() => new PointGrid(xSpan, ySpan, thin));
+  const main = [];
+  const faint = EQUILIBRIUM_STYLES.map(() => []);
+  for (let i = 0; i < data.count; i++) {
+    if (i % (4 * SLICE) === SLICE - 1) await breathe();
+    const p = data.pressure(i);
+    if (!Number.isFinite(p)) continue;
+    const d = data.deltaFmq(i);
+    if (Number.isFinite(d) && mainGrid.take(p, d)) main.push(i);
+    for (let k = 1; k <= equilibria; k++) {
+      const v = data.equilibrium(i, k);
+      if (Number.isFinite(v) && grids[k - 1].take(p, v)) faint[k - 1].push(i);
+    }
+  }
+  // Each series is one path of all its markers (a big run has tens of
+  // thousands); `markers` keeps their positions for pointing at them.
+  const markers = { x: [], y: [], sample: [], equilibrium: [] };
+  const mark = (px, py, i, k) => {
+    markers.x.push(px);
+    markers.y.push(py);
+    markers.sample.push(i);
+    markers.equilibrium.push(k);
+  };
+  for (let k = 1; k <= equilibria; k++) {
+    const style = EQUILIBRIUM_STYLES[k - 1];
+    const path = new OffsetPath();
+    const draw = symbol(style.shape, FAINT_MARKER * FAINT_MARKER).context(path);
+    for (const [n, i] of faint[k - 1].entries()) {
+      if (n % SLICE === SLICE - 1) await breathe();
+      const px = x(data.pressure(i));
+      const py = y(data.equilibrium(i, k));
+      path.at(px, py);
+      draw();
+      mark(px, py, i, k);
+    }
+    area.append('path').attr('class', `equilibrium R${k}`).attr('d', path.text)
+      .attr('data-count', faint[k - 1].length)
+      .attr('fill', style.color).attr('fill-opacity', FAINT_OPACITY.toFixed(3));
+  }
+  // The main points: a white rim under them all (one path cannot give each
+  // marker its own border over the one before), then the points.
+  const bars = new OffsetPath();
+  const mainPath = new OffsetPath();
+  const rimPath = new OffsetPath();
+  const dot = symbol(symbolCircle, Math.PI * (MAIN_MARKER / 2) ** 2).context(mainPath);
+  const rim = symbol(symbolCircle, Math.PI * (MAIN_MARKER / 2 + 1) ** 2).context(rimPath);
+  for (const [n, i] of main.entries()) {
+    if (n % SLICE === SLICE - 1) await breathe();
+    const d = data.deltaFmq(i);
+    const s = data.sigma(i);
+    const px = x(data.pressure(i));
+    mainPath.at(px, y(d));
+    dot();
+    rimPath.at(px, y(d));
+    rim();
+    mark(px, y(d), i, 0);
+    if (!(Number.isFinite(d - s) && Number.isFinite(d + s) && s > 0)) continue;
+    const a = y(d - s);
+    const b = y(d + s);
+    bars.at(px, 0);
+    bars.moveTo(0, a);
+    bars.lineTo(0, b);
+    bars.moveTo(-CAP_HALF_WIDTH, a);
+    bars.lineTo(CAP_HALF_WIDTH, a);
+    bars.moveTo(-CAP_HALF_WIDTH, b);
+    bars.lineTo(CAP_HALF_WIDTH, b);
+  }
+  area.append('path').attr('class', 'error-bars').attr('d', bars.text).attr('fill', 'none')
+    .attr('stroke', MAIN_COLOR).attr('stroke-width', BAR_WIDTH);
+  area.append('path').attr('class', 'main-rim').attr('d', rimPath.text).attr('fill', 'white');
+  area.append('path').attr('class', 'main').attr('d', mainPath.text).attr('data-count', main.length)
+    .attr('fill', MAIN_COLOR);
+  const shapes = EQUILIBRIUM_STYLES.map((st) => symbol(st.shape, FAINT_MARKER * FAINT_MARKER)());
+
+  // Legend below the plot: the main points, the equilibria, the buffer.
+  const entries = [{ label: showsMean ? 'Weighted mean ± 1σ' : 'R1 ± 1σ', kind: 'main' }];
+  for (let k = 1; k <= equilibria; k++) entries.push({ label: `R${k}`, kind: k });
+  entries.push({ label: 'FMQ buffer', kind: 'fmq' });
+  const legend = svg.append('g').attr('class', 'legend').attr('font-size', 12);
+  // Item widths from an estimate of the label widths (about 0.6 em a character).
+  const widths = entries.map((e) => 14 + e.label.length * 7 + 28);
+  let at = WIDTH / 2 - widths.reduce((a, b) => a + b, 0) / 2 + 10;
+  const starts = widths.map((w) => { const s0 = at; at += w; return s0; });
+  entries.forEach((e, n) => {
+    const g = legend.append('g').attr('transform', `translate(${starts[n].toFixed(1)},${HEIGHT - 24})`);
+    if (e.kind === 'main') {
+      g.append('circle').attr('r', MAIN_MARKER / 2).attr('fill', MAIN_COLOR).attr('stroke', 'white');
+    } else if (e.kind === 'fmq') {
+      g.append('line').attr('x1', -10).attr('x2', 10).attr('stroke', FMQ_COLOR)
+        .attr('stroke-width', 1.2).attr('stroke-dasharray', '6 4');
+    } else {
+      g.append('path').attr('d', shapes[e.kind - 1]).attr('fill', EQUILIBRIUM_STYLES[e.kind - 1].color)
+        .attr('fill-opacity', FAINT_OPACITY.toFixed(3));
+    }
+    g.append('text').attr('x', 14).attr('dy', '0.35em').text(e.label);
+  });
+  return { node: svg.node(), markers };
+}
+
+// The plot as the text of an SVG file.
+export function svgText(node) {
+  return `<?xml version="1.0" encoding="UTF-8"?>\n${new XMLSerializer().serializeToString(node)}\n`;
+}
+
+// The plot as a PNG image (twice the plot's size, for sharp print), drawn from
+// its SVG in the page: nothing is fetched.
+export function svgToPng(text, scale = 2) {
+  return new Promise((resolve, reject) => {
+    const url = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
     const img = new Image();
-    const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
     img.onload = () => {
       const canvas = document.createElement('canvas');
-      canvas.width = W;
-      canvas.height = H;
-      canvas.getContext('2d').drawImage(img, 0, 0);
+      canvas.width = WIDTH * scale;
+      canvas.height = HEIGHT * scale;
+      const ctx = canvas.getContext('2d');
+      ctx.scale(scale, scale);
+      ctx.drawImage(img, 0, 0, WIDTH, HEIGHT);
       URL.revokeObjectURL(url);
-      canvas.toBlob(resolve, 'image/png');
+      canvas.toBlob((png) => (png ? resolve(png) : reject(new Error('PNG failed'))), 'image/png');
+    };
+    img.onerror = () => {
+      URL.revokeObjectURL(url);
+      reject(new Error('the plot could not be drawn as an image'));
     };
     img.src = url;
   });

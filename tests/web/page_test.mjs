@@ -1,0 +1,403 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page in a real headless Chromium: the bundled examples under both
+// methods against the golden reports (the text the view shows and the
+// downloaded file, byte for byte), a table of analyses, input errors in the
+// error box, the calculation state carried over from run to run, cancel with
+// and without cross-origin isolation, the downloads, and no request to any
+// other origin.
+// Usage: node tests/web/page_test.mjs   (after scripts/build-web.sh)
+// Set ORMIC_NATIVE_BIN to a folder with the desktop programs (default
+// build/bin when it exists) to compare the results table with `--csv`.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { ROOT, launchBrowser, startServer, watchedContext } from './browser.mjs';
+
+const SITE = join(ROOT, 'build-web/site');
+const EXAMPLES = join(ROOT, 'examples');
+const GOLDEN = join(ROOT, 'tests/golden');
+const NATIVE = process.env.ORMIC_NATIVE_BIN || join(ROOT, 'build/bin');
+const scratch = mkdtempSync(join(tmpdir(), 'ormic-page-'));
+
+// A garnet sample with every phase, and one without olivine: the second must
+// use the olivine an earlier sample or run stored.
+const GARNET_SAMPLE =
+  'SiO2 TiO2 Al2O3 Cr2O3 Fe2O3 FeO MnO MgO CaO Na2O K2O\n' +
+  'A1\n' +
+  '40 1200\n' +
+  '41.5 0.3 22.0 2.5 0.8 7.5 0.35 20.5 5.0 0.05 0 g\n' +
+  '55.0 0.1 4.0 0.5 0.4 5.6 0.13 33.0 0.8 0.1 0 opx\n' +
+  '40.8 0 0 0 0.001 8.9 0.13 49.5 0.1 0 0 ol\n' +
+  '*\n';
+const NO_OLIVINE_SAMPLE =
+  'header\n' +
+  'B1\n' +
+  '35 1100\n' +
+  '41.8 0.1 21.5 3.0 0.7 7.0 0.35 20.9 5.0 0.04 0 g\n' +
+  '57.4 0.05 0.9 0.3 0.3 4.6 0.1 35.2 0.6 0.12 0 opx\n' +
+  '54.5 0.2 3.5 1.0 0 2.5 0.1 17.5 19.5 1.2 0 cpx\n' +
+  '*\n';
+
+function scratchFile(name, content) {
+  const path = join(scratch, name);
+  writeFileSync(path, content);
+  return path;
+}
+
+let browser;
+const servers = [];
+const contexts = [];
+
+async function serve(isolated) {
+  const s = await startServer(SITE, 0, { isolated });
+  servers.push(s.server);
+  return s.url;
+}
+
+// A new page (a new window session) on the site.
+async function openPage(url) {
+  const watched = await watchedContext(browser, new URL(url).origin);
+  contexts.push(watched);
+  const page = await watched.context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.errors = errors;
+  await page.goto(url);
+  await page.evaluate(() => window.ormicPage.ready());
+  return page;
+}
+
+async function chooseProgram(page, program, oldMethod) {
+  await page.check(`input[name="program"][value="${program === 'vantor' ? 0 : 1}"]`);
+  await page.setChecked('#old-method', oldMethod);
+}
+
+// Runs a file, given through the file chooser or dropped onto the page, and
+// waits for the run to end; returns { status, samples }.
+async function runFile(page, path, how = 'choose') {
+  if (how === 'choose') {
+    await page.setInputFiles('#file', path);
+  } else {
+    const name = path.slice(path.lastIndexOf('/') + 1);
+    const data = readFileSync(path).toString('base64');
+    const transfer = await page.evaluateHandle(({ name, data }) => {
+      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      const dt = new DataTransfer();
+      dt.items.add(new File([bytes], name));
+      return dt;
+    }, { name, data });
+    await page.dispatchEvent('#drop', 'dragover', { dataTransfer: transfer });
+    await page.dispatchEvent('#drop', 'drop', { dataTransfer: transfer });
+  }
+  await page.waitForFunction(() => window.ormicPage.lastRun() !== null, null, { timeout: 60_000 });
+  return page.evaluate(() => window.ormicPage.lastRun());
+}
+
+// The report as the view shows it, screen by screen, as text: its lines
+// joined by LF (a view shows no line end after the last line).
+async function shownReport(page) {
+  const total = await page.evaluate(() => window.ormicPage.lineCount());
+  const lines = [];
+  while (lines.length < total) {
+    const shown = await page.evaluate((line) => window.ormicPage.shownLines(line), lines.length);
+    // At the end the view shows the last screenful: it may start before.
+    const skip = lines.length - shown.first;
+    assert.ok(skip >= 0 && (skip === 0 || shown.first + shown.count >= total), `view at ${shown.first}`);
+    // What the view holds is also what it shows in the document.
+    assert.equal(await page.textContent('.report-lines'), shown.text);
+    const got = shown.text.split('\n').slice(skip);
+    assert.ok(got.length > 0);
+    lines.push(...got.slice(0, total - lines.length));
+  }
+  return lines.join('\n');
+}
+
+async function download(page, selector) {
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  return { name: file.suggestedFilename(), bytes: readFileSync(await file.path()) };
+}
+
+function native(program, args, cwd) {
+  return execFileSync(join(NATIVE, program), args, { cwd, stdio: ['ignore', 'pipe', 'pipe'] });
+}
+
+before(async () => {
+  assert.ok(existsSync(join(SITE, 'index.html')), 'build the site first: scripts/build-web.sh');
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  for (const s of servers) s.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+describe('the page', () => {
+  test('loads isolated and without errors, says the analyses stay here, works offline', async () => {
+    const url = await serve(true);
+    const page = await openPage(url);
+    assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
+    assert.match(await page.textContent('.privacy'), /stay on your computer/);
+    assert.equal(await page.textContent('#method-name'), 'Castrell, Quillan & Pennow 2016');
+    await page.check('input[name="program"][value="1"]');
+    await page.check('#old-method');
+    assert.equal(await page.textContent('#method-name'), 'Bryndzia & Wood 1990');
+    // Once loaded, the page works without the network.
+    await page.context().setOffline(true);
+    assert.equal((await runFile(page, join(EXAMPLES, 'spinel_peridotite.txt'))).status, 0);
+    assert.ok((await download(page, '#download-report')).bytes.equals(readFileSync(join(GOLDEN, 'spinel_peridotite_1990.txt'))));
+    assert.deepEqual(page.errors, []);
+  });
+
+  test('a request to another origin is blocked by the page and never sent', async () => {
+    const url = await serve(true);
+    const { context, log } = await watchedContext(browser, new URL(url).origin);
+    const page = await context.newPage();
+    await page.goto(url);
+    const result = await page.evaluate(() => fetch('http://example.org/x').then(() => 'sent', () => 'blocked'));
+    assert.equal(result, 'blocked');
+    assert.equal(log.all.filter((u) => !u.startsWith(url)).length, 0);
+    assert.deepEqual(log.foreign, []);
+    await context.close();
+  });
+
+  const goldenCases = [
+    { program: 'vantor', example: 'garnet_peridotite.txt', oldMethod: false, golden: 'garnet_peridotite_2016.txt', how: 'drop' },
+    { program: 'vantor', example: 'garnet_peridotite.txt', oldMethod: true, golden: 'garnet_peridotite_1995.txt', how: 'choose' },
+    { program: 'brenmar', example: 'spinel_peridotite.txt', oldMethod: false, golden: 'spinel_peridotite_2016.txt', how: 'choose' },
+    { program: 'brenmar', example: 'spinel_peridotite.txt', oldMethod: true, golden: 'spinel_peridotite_1990.txt', how: 'drop' },
+  ];
+  for (const c of goldenCases) {
+    test(`${c.program} ${c.example} (${c.how}, ${c.oldMethod ? 'old method' : '2016'}) gives ${c.golden}`, async (t) => {
+      const page = await openPage(await serve(true));
+      await chooseProgram(page, c.program, c.oldMethod);
+      const run = await runFile(page, join(EXAMPLES, c.example), c.how);
+      assert.equal(run.status, 0);
+      const golden = readFileSync(join(GOLDEN, c.golden));
+      assert.equal(await shownReport(page), golden.toString('utf8').replace(/\n$/, ''));
+      const report = await download(page, '#download-report');
+      assert.equal(report.name, c.example.replace('.txt', '_o.txt'));
+      assert.ok(report.bytes.equals(golden), 'downloaded report differs from the golden report');
+
+      // The results table: CRLF rows, one per sample of the report.
+      const table = await download(page, '#download-table');
+      assert.equal(table.name, c.example.replace('.txt', '_o.csv'));
+      const rows = table.bytes.toString('utf8').split('\r\n');
+      assert.equal(rows.pop(), '');
+      assert.match(rows[0], /^program,method,sample,pressure_kbar,temperature_C,R1_logfO2,/);
+      assert.equal(rows.length - 1, run.samples);
+      assert.equal(rows.length - 1, golden.toString('latin1').split('\nSample: ').length - 1);
+
+      // The plot: one main point per sample, its downloads as SVG and PNG.
+      assert.equal(await page.getAttribute('#plot svg path.main', 'data-count'), String(run.samples));
+      const faint = await page.$$eval('#plot svg path.equilibrium', (list) => list.map((p) => p.dataset.count));
+      assert.deepEqual(faint, Array(c.oldMethod ? 0 : (c.program === 'vantor' ? 4 : 3)).fill(String(run.samples)));
+      // Pointing at the first sample's point shows its name and pressure.
+      const [, name, pressure] = golden.toString('utf8').match(/Sample: (.*?)\s+for P =\s+([\d.]+) kbar/);
+      await page.locator('#plot svg').scrollIntoViewIfNeeded();
+      const first = await page.evaluate(() => window.ormicPage.mainMarkerOnScreen(0));
+      await page.mouse.move(first.x + 1, first.y + 1);
+      assert.equal(await page.isVisible('#plot-tip'), true);
+      assert.ok((await page.textContent('#plot-tip')).startsWith(`${name}\nP = ${pressure} kbar\nΔFMQ = `));
+      const svg = await download(page, '#download-svg');
+      assert.equal(svg.name, c.example.replace('.txt', '_o_plot.svg'));
+      assert.match(svg.bytes.toString('utf8'), /^<\?xml[^>]*>\n<svg [^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
+      assert.match(svg.bytes.toString('utf8'), /ΔFMQ against pressure/);
+      await page.waitForSelector('#download-png:not(.disabled)');
+      const png = await download(page, '#download-png');
+      assert.equal(png.name, c.example.replace('.txt', '_o_plot.png'));
+      assert.ok(png.bytes.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])));
+      assert.deepEqual([png.bytes.readUInt32BE(16), png.bytes.readUInt32BE(20)], [1600, 1120]);
+
+      if (!existsSync(join(NATIVE, c.program))) {
+        t.diagnostic(`no desktop program in ${NATIVE}: the table was not compared with --csv`);
+      } else {
+        const dir = mkdtempSync(join(scratch, 'native-'));
+        writeFileSync(join(dir, c.example), readFileSync(join(EXAMPLES, c.example)));
+        native(c.program, ['--batch', '--csv', ...(c.oldMethod ? ['--old-method'] : []), c.example], dir);
+        assert.ok(table.bytes.equals(readFileSync(join(dir, table.name))), 'table differs from --csv');
+      }
+      assert.deepEqual(page.errors, []);
+    });
+  }
+
+  // The example's samples over and over: the report is the golden report's
+  // head (up to the line before its first "Sample:" line) and then its
+  // samples as often, and the view shows the same lines anywhere.
+  const longCases = [
+    { program: 'vantor', example: 'garnet_peridotite.txt', oldMethod: false, golden: 'garnet_peridotite_2016.txt' },
+    { program: 'brenmar', example: 'spinel_peridotite.txt', oldMethod: true, golden: 'spinel_peridotite_1990.txt' },
+  ];
+  test('a long run streams its report in pieces and gives the same bytes', async () => {
+    const page = await openPage(await serve(true));
+    const times = 300;
+    for (const c of longCases) {
+      const text = readFileSync(join(EXAMPLES, c.example), 'latin1');
+      const header = text.slice(0, text.indexOf('\n') + 1);
+      const body = text.slice(header.length, text.lastIndexOf('*\n'));
+      const path = scratchFile(`long_${c.example}`, header + body.repeat(times) + '*\n');
+      const golden = readFileSync(join(GOLDEN, c.golden));
+      const split = golden.lastIndexOf(10, golden.indexOf('\nSample: ') - 1) + 1;
+      const expected = Buffer.concat([golden.subarray(0, split), ...Array(times).fill(golden.subarray(split))]);
+
+      await chooseProgram(page, c.program, c.oldMethod);
+      const run = await runFile(page, path);
+      assert.equal(run.status, 0);
+      const report = await download(page, '#download-report');
+      assert.ok(report.bytes.equals(expected), `${c.example} x ${times}: report differs`);
+      const lines = expected.toString('latin1').split('\n');
+      assert.equal(await page.evaluate(() => window.ormicPage.lineCount()), lines.length - (lines.at(-1) === '' ? 1 : 0));
+      const middle = Math.floor(lines.length / 2);
+      const shown = await page.evaluate((line) => window.ormicPage.shownLines(line), middle);
+      assert.equal(shown.first, middle);
+      assert.equal(shown.text, lines.slice(middle, middle + shown.count).join('\n'));
+      const table = await download(page, '#download-table');
+      assert.equal(table.bytes.toString('latin1').split('\r\n').length - 2, run.samples);
+    }
+  });
+
+  const tableCases = [
+    { program: 'vantor', table: 'garnet_peridotite.csv', oldMethod: false, golden: 'garnet_peridotite_2016.txt' },
+    { program: 'brenmar', table: 'spinel_peridotite.csv', oldMethod: true, golden: 'spinel_peridotite_1990.txt' },
+  ];
+  test('a table of analyses (.csv) gives the report of its sample file', async () => {
+    const page = await openPage(await serve(true));
+    for (const c of tableCases) {
+      await chooseProgram(page, c.program, c.oldMethod);
+      const run = await runFile(page, join(EXAMPLES, c.table), 'drop');
+      assert.equal(run.status, 0, await page.textContent('#error-text'));
+      const report = await download(page, '#download-report');
+      assert.equal(report.name, c.table.replace('.csv', '_o.txt'));
+      assert.ok(report.bytes.equals(readFileSync(join(GOLDEN, c.golden))), `${c.table}: report differs from ${c.golden}`);
+    }
+  });
+
+  const errorCases = [
+    {
+      program: 'vantor', name: 'bad.txt', content: GARNET_SAMPLE.replace('0.35 20.5', '0,35 20.5'),
+      text: 'Invalid numeric input in the sample file.\n\nFile: bad.txt\nLine: 4\nCause: invalid number "0,35"\n\n' +
+            'The run was abandoned; the incomplete report is left in\nbad_o.txt',
+      partial: 'Sample: A1',
+    },
+    {
+      program: 'brenmar', name: 'cut.txt', content: GARNET_SAMPLE.replace('*\n', ''),
+      text: 'The sample file ends before its end marker "*".\n\nFile: cut.txt\nLine: 6\n' +
+            'Cause: unexpected end of file: missing end marker "*"\n\n' +
+            'The run was abandoned; the incomplete report is left in\ncut_o.txt',
+      partial: 'Sample: A1',
+    },
+  ];
+  test('input errors show the file, the line and the cause; the report is as far as it got', async () => {
+    const page = await openPage(await serve(true));
+    for (const c of errorCases) {
+      await chooseProgram(page, c.program, false);
+      const run = await runFile(page, scratchFile(c.name, c.content));
+      assert.equal(run.status, 1);
+      assert.equal(await page.isVisible('#error'), true);
+      assert.equal(await page.textContent('#error-text'), c.text);
+      const report = await download(page, '#download-report');
+      assert.equal(report.name, c.name.replace('.txt', '_o.txt'));
+      assert.match(report.bytes.toString('latin1'), new RegExp(`^\n?Output from program ${c.program}`, 'i'));
+      assert.ok(report.bytes.toString('latin1').includes(c.partial));
+      await page.click('#error-ok');
+      assert.equal(await page.isVisible('#error'), false);
+    }
+    // A spreadsheet is turned away before any run.
+    await page.setInputFiles('#file', join(EXAMPLES, 'garnet_peridotite.xlsx'));
+    assert.match(await page.textContent('#error-text'),
+                 /^The table cannot be read\.\n\nFile: garnet_peridotite\.xlsx\nCause: spreadsheets \(\.xlsx, \.ods\) are read by the desktop programs only/);
+    await page.click('#error-ok');
+    // The session goes on after a failed run.
+    await chooseProgram(page, 'vantor', false);
+    assert.equal((await runFile(page, join(EXAMPLES, 'garnet_peridotite.txt'))).status, 0);
+    assert.ok((await download(page, '#download-report')).bytes.equals(readFileSync(join(GOLDEN, 'garnet_peridotite_2016.txt'))));
+  });
+
+  // The olivine-less sample alone, in a fresh session.
+  async function reportAlone(url) {
+    const page = await openPage(url);
+    assert.equal((await runFile(page, scratchFile('b.txt', NO_OLIVINE_SAMPLE))).status, 0);
+    return (await download(page, '#download-report')).bytes.toString('latin1');
+  }
+
+  test('the calculation state carries over from run to run', async () => {
+    const url = await serve(true);
+    const alone = await reportAlone(url);
+    const page = await openPage(url);
+    assert.equal((await runFile(page, scratchFile('a.txt', GARNET_SAMPLE))).status, 0);
+    assert.equal((await runFile(page, scratchFile('b.txt', NO_OLIVINE_SAMPLE))).status, 0);
+    const afterA = (await download(page, '#download-report')).bytes.toString('latin1');
+    assert.notEqual(afterA, alone);
+    assert.ok(afterA.includes('* warning: no ol line in this sample; the stored ol analysis was used'));
+    // The same as one file holding both samples, in another fresh session.
+    const both = GARNET_SAMPLE.replace('*\n', '') + NO_OLIVINE_SAMPLE.slice(NO_OLIVINE_SAMPLE.indexOf('\n') + 1);
+    const other = await openPage(url);
+    assert.equal((await runFile(other, scratchFile('ab.txt', both))).status, 0);
+    const combined = (await download(other, '#download-report')).bytes.toString('latin1');
+    assert.equal(combined.slice(combined.indexOf('Sample: B1')), afterA.slice(afterA.indexOf('Sample: B1')));
+  });
+
+  // A large sample file: the example's samples over and over.
+  function largeFile() {
+    const text = readFileSync(join(EXAMPLES, 'garnet_peridotite.txt'), 'latin1');
+    const header = text.slice(0, text.indexOf('\n') + 1);
+    const body = text.slice(header.length, text.lastIndexOf('*\n'));
+    return scratchFile('large.txt', header + body.repeat(20000) + '*\n');
+  }
+
+  async function cancelRun(page, path) {
+    await page.setInputFiles('#file', path);
+    await page.waitForFunction(() => /^[\d,]+ samples/.test(document.getElementById('progress').textContent),
+                               null, { timeout: 60_000 });
+    await page.click('#cancel');
+    await page.waitForFunction(() => window.ormicPage.lastRun() !== null, null, { timeout: 30_000 });
+    return page.evaluate(() => window.ormicPage.lastRun());
+  }
+
+  test('cancel stops a large run; the session goes on with its stored analyses', async () => {
+    const url = await serve(true);
+    const page = await openPage(url);
+    assert.equal((await runFile(page, scratchFile('a.txt', GARNET_SAMPLE))).status, 0);
+    const run = await cancelRun(page, largeFile());
+    assert.equal(run.status, 2);
+    assert.ok(run.samples > 0 && run.samples < 120000, `${run.samples} samples`);
+    assert.match(await page.textContent('#progress'), /^Cancelled after/);
+    const partial = (await download(page, '#download-report')).bytes.toString('latin1');
+    assert.ok(partial.startsWith('Output from program Vantor'));
+    // The report stops near where the run did (the page asks every 64 samples).
+    const reported = partial.split('\nSample: ').length - 1;
+    assert.ok(reported >= run.samples && reported <= run.samples + 64, `${reported} samples in the report`);
+    // A later run works, and the olivine stored before is still there.
+    assert.equal((await runFile(page, join(EXAMPLES, 'garnet_peridotite.txt'))).status, 0);
+    assert.ok((await download(page, '#download-report')).bytes.equals(readFileSync(join(GOLDEN, 'garnet_peridotite_2016.txt'))));
+    assert.equal((await runFile(page, scratchFile('b.txt', NO_OLIVINE_SAMPLE))).status, 0);
+    assert.ok((await download(page, '#download-report')).bytes.toString('latin1')
+      .includes('the stored ol analysis was used'));
+  });
+
+  test('without isolation, cancel restarts the calculation and says the stored analyses were reset', async () => {
+    const url = await serve(false);
+    const alone = await reportAlone(url);
+    const page = await openPage(url);
+    assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
+    assert.equal((await runFile(page, scratchFile('a.txt', GARNET_SAMPLE))).status, 0);
+    const run = await cancelRun(page, largeFile());
+    assert.equal(run.status, 2);
+    assert.match(await page.textContent('#progress'), /stored by earlier runs were reset/);
+    await page.evaluate(() => window.ormicPage.ready());
+    assert.equal((await runFile(page, scratchFile('b.txt', NO_OLIVINE_SAMPLE))).status, 0);
+    assert.equal((await download(page, '#download-report')).bytes.toString('latin1'), alone);
+  });
+
+  test('no page asked for anything from another origin', () => {
+    assert.ok(contexts.length > 5);
+    for (const { log } of contexts) {
+      assert.ok(log.all.length > 0);
+      assert.deepEqual(log.foreign, []);
+    }
+  });
+});

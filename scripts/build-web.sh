@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the web edition: the calculation core and its tests as WebAssembly
 # (Debian's emscripten) into build-web/, and the page into build-web/site/
 # (one folder of static files). Extra arguments go to the configure step.

@@ -3,7 +3,7 @@
 # Installs what is missing, builds, and runs the whole test suite: once in the
 # normal build (with the million-sample load test and the .deb test), once
 # built with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz
-# targets over their seed corpora.
+# targets over their seed corpora; then the web edition (scripts/test-web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -25,3 +25,6 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++
       -DORMIC_FUZZ=ON -DWITH_GUI=OFF -DORMIC_BENCHMARKS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target sample_file_fuzzer table_fuzzer
 (cd build-fuzz && ctest --output-on-failure -R 'fuzz_(table_)?corpus_replay')
+
+echo "== web edition: the core's tests as WebAssembly under Node.js, the page in headless Chromium"
+JOBS=$jobs scripts/test-web.sh

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build-web.sh
 status=0
-ctest --test-dir build-web --output-on-failure || status=1
+ctest --test-dir build-web --output-on-failure -j"${JOBS:-$(nproc)}" || status=1
 node tests/web/pieces_test.mjs || status=1
 node tests/web/serve_test.mjs || status=1
 node tests/web/page_test.mjs || status=1

@@ -10,17 +10,22 @@
 //  - how long the report view takes to show a screen in the middle and at
 //    the end of the big report;
 //  - the size of the site: raw, gzip -9 and brotli.
-// Needs the desktop programs (build/bin: vantor, brenmar, make_samples) and
-// the built site (scripts/build-web.sh).
+// Needs the desktop programs (build/bin, or the folder in ORMIC_NATIVE_BIN:
+// vantor, brenmar, make_samples) and the built site (scripts/build-web.sh;
+// --site DIR for another build of it). The page runs in a persistent
+// profile in a new temporary folder, as in a user's browser; --incognito
+// runs it in an off-the-record context instead (where the browser keeps the
+// page's files in memory).
 // Usage: node bench/web_bench.mjs [--samples N] [--program vantor|brenmar]
 //                                 [--tricky] [--native-only | --page-only]
+//                                 [--site DIR] [--incognito]
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
-import { ROOT, launchBrowser, startServer } from '../tests/web/browser.mjs';
+import { ROOT, launchBrowser, launchProfile, startServer } from '../tests/web/browser.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -31,7 +36,8 @@ const samples = Number(option('--samples', 200000));
 const program = option('--program', 'vantor');
 const tricky = args.includes('--tricky');
 const bin = process.env.ORMIC_NATIVE_BIN || join(ROOT, 'build/bin');
-const site = join(ROOT, 'build-web/site');
+const site = option('--site', join(ROOT, 'build-web/site'));
+const incognito = args.includes('--incognito');
 const dir = mkdtempSync(join(tmpdir(), 'ormic-web-bench-'));
 const MB = 1024 * 1024;
 
@@ -48,7 +54,8 @@ function siteSizes() {
   }
   const code = rows.filter((r) => /\.(js|wasm)$/.test(r.name));
   const sum = (list, key) => list.reduce((a, r) => a + r[key], 0);
-  console.log('\nsite (build-web/site)         raw     gzip -9    brotli');
+  console.log(`\nsite (${site})`);
+  console.log('                               raw     gzip -9    brotli');
   for (const r of rows) console.log(`  ${r.name.padEnd(22)} ${String(r.raw).padStart(9)} ${String(r.gzip).padStart(9)} ${String(r.brotli).padStart(9)}`);
   console.log(`  ${'wasm + JS'.padEnd(22)} ${String(sum(code, 'raw')).padStart(9)} ${String(sum(code, 'gzip')).padStart(9)} ${String(sum(code, 'brotli')).padStart(9)}`);
   console.log(`  ${'all'.padEnd(22)} ${String(sum(rows, 'raw')).padStart(9)} ${String(sum(rows, 'gzip')).padStart(9)} ${String(sum(rows, 'brotli')).padStart(9)}`);
@@ -113,8 +120,16 @@ const rssText = (r) => `${mib(r.total)} (${Object.entries(r).filter(([k]) => k !
 
 async function pageRun(path) {
   const { server, url } = await startServer(site, 0);
-  const browser = await launchBrowser();
-  const context = await browser.newContext({ acceptDownloads: true });
+  let browser;
+  let context;
+  if (incognito) {
+    browser = await launchBrowser();
+    context = await browser.newContext({ acceptDownloads: true });
+  } else {
+    context = await launchProfile(join(dir, 'profile'));
+    browser = context;
+  }
+  console.log(`page in ${incognito ? 'an off-the-record context' : 'a persistent profile'}`);
   const page = await context.newPage();
   await page.goto(url);
   await page.evaluate(() => window.ormicPage.ready());
@@ -157,6 +172,8 @@ async function pageRun(path) {
   await page.waitForFunction(() => window.ormicPage.lastRun() !== null, null, { timeout: 3_600_000, polling: 500 });
   const wall = (Date.now() - started) / 1000;
   const run = await page.evaluate(() => window.ormicPage.lastRun());
+  const files = await page.evaluate(() => window.ormicPage.runFiles && window.ormicPage.runFiles());
+  console.log(`report and table kept in ${files ? 'files of the origin private file system' : 'Blobs in memory'}`);
   // Let the plot be drawn, then stop the probe.
   await page.waitForSelector('#download-svg:not(.disabled)', { timeout: 600_000 });
   await page.waitForTimeout(500);

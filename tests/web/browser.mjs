@@ -22,6 +22,13 @@ export function launchBrowser() {
   return chromium.launch({ executablePath: CHROMIUM, headless: true, args: ARGS });
 }
 
+// A browser with one persistent context on the user-data directory
+// `profile`, as a user's browser is (the contexts of launchBrowser are
+// off the record: they keep an origin's files in memory).
+export function launchProfile(profile) {
+  return chromium.launchPersistentContext(profile, { executablePath: CHROMIUM, headless: true, args: ARGS, acceptDownloads: true });
+}
+
 // A browser context that records every request and aborts (and records as
 // foreign) any request to an origin other than `origin`.
 export async function watchedContext(browser, origin) {

@@ -58,11 +58,18 @@ async function serve(isolated) {
   return s.url;
 }
 
-// A new page (a new window session) on the site.
-async function openPage(url) {
+// A new page (a new window session) on the site, in a new browser context
+// (with `initScript` run before the page's scripts).
+async function openPage(url, initScript = null) {
   const watched = await watchedContext(browser, new URL(url).origin);
   contexts.push(watched);
-  const page = await watched.context.newPage();
+  if (initScript) await watched.context.addInitScript(initScript);
+  return pageIn(watched.context, url);
+}
+
+// Another page in a context, as another tab of the same browser.
+async function pageIn(context, url) {
+  const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;
@@ -114,6 +121,21 @@ async function shownReport(page) {
     lines.push(...got.slice(0, total - lines.length));
   }
   return lines.join('\n');
+}
+
+// The run files in the origin private file system, as the page sees them:
+// name -> bytes.
+async function runFilesIn(page) {
+  const files = await page.evaluate(async () => {
+    const dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('ormic-runs');
+    const out = {};
+    for await (const [name, handle] of dir.entries()) {
+      const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+      out[name] = Array.from(bytes, (b) => String.fromCharCode(b)).join('');
+    }
+    return out;
+  });
+  return Object.fromEntries(Object.entries(files).map(([name, text]) => [name, Buffer.from(text, 'latin1')]));
 }
 
 async function download(page, selector) {
@@ -258,6 +280,53 @@ describe('the page', () => {
       const table = await download(page, '#download-table');
       assert.equal(table.bytes.toString('latin1').split('\r\n').length - 2, run.samples);
     }
+  });
+
+  test('each run keeps its report and table in one file pair of the origin private file system', async () => {
+    const page = await openPage(await serve(true));
+    const runs = [];
+    for (const c of [goldenCases[0], goldenCases[3]]) {
+      await chooseProgram(page, c.program, c.oldMethod);
+      assert.equal((await runFile(page, join(EXAMPLES, c.example))).status, 0);
+      const names = await page.evaluate(() => window.ormicPage.runFiles());
+      assert.ok(names, 'the run was not written into files');
+      const files = await runFilesIn(page);
+      // The run's files alone: the first run's pair is gone after the second.
+      assert.deepEqual(Object.keys(files).sort(), [names.report, names.table].sort());
+      const golden = readFileSync(join(GOLDEN, c.golden));
+      assert.ok(files[names.report].equals(golden), `${c.golden}: the report file differs`);
+      assert.ok((await download(page, '#download-report')).bytes.equals(golden));
+      assert.ok((await download(page, '#download-table')).bytes.equals(files[names.table]));
+      runs.push(names);
+      if (runs.length === 1) {
+        // A file left by a page that has closed goes when another page opens;
+        // the files of a page still open stay.
+        await page.evaluate(async () => {
+          const dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('ormic-runs');
+          await dir.getFileHandle('0123456789abcdef-1.txt', { create: true });
+        });
+        await pageIn(page.context(), page.url());
+        assert.deepEqual(Object.keys(await runFilesIn(page)).sort(), [names.report, names.table].sort());
+      }
+    }
+    assert.notEqual(runs[1].report, runs[0].report);
+    assert.equal(await shownReport(page), readFileSync(join(GOLDEN, goldenCases[3].golden), 'utf8').replace(/\n$/, ''));
+    assert.deepEqual(page.errors, []);
+  });
+
+  test('without the origin private file system, the report is kept in memory and is the same', async () => {
+    const page = await openPage(await serve(true), () => { delete StorageManager.prototype.getDirectory; });
+    const c = goldenCases[2];
+    await chooseProgram(page, c.program, c.oldMethod);
+    const run = await runFile(page, join(EXAMPLES, c.example));
+    assert.equal(run.status, 0);
+    assert.equal(await page.evaluate(() => window.ormicPage.runFiles()), null);
+    const golden = readFileSync(join(GOLDEN, c.golden));
+    assert.equal(await shownReport(page), golden.toString('utf8').replace(/\n$/, ''));
+    assert.ok((await download(page, '#download-report')).bytes.equals(golden));
+    const rows = (await download(page, '#download-table')).bytes.toString('utf8').split('\r\n');
+    assert.equal(rows.length - 2, run.samples);
+    assert.deepEqual(page.errors, []);
   });
 
   const tableCases = [

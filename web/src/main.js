@@ -6,6 +6,7 @@
 // from run to run.
 import { PlotData, METHOD_NAMES, attachTooltip, drawPlot, mainMarkerOnScreen, svgText, svgToPng } from './plot.js';
 import { ReportStore, ReportView } from './report_view.js';
+import { RUN_FOLDER, sessionLockName } from './run_files.js';
 import { reportNameFor, tableNameFor } from './text.js';
 
 const $ = (id) => document.getElementById(id);
@@ -31,13 +32,16 @@ const NO_REPORT_KINDS = new Set([1, 3, 9, 10, 11]);
 
 const report = new ReportStore();
 const view = new ReportView($('report'), report);
-// The results table: bytes gathered into Blobs of about 1 MiB (making a
-// Blob has a cost of its own, whatever its size).
+// The results table: a file the worker writes beside the report's, or,
+// without such files, the bytes it sends gathered into Blobs of about 1 MiB
+// (making a Blob has a cost of its own, whatever its size).
 const table = {
+  handle: null,
   blobs: [],
   pending: [],
   pendingSize: 0,
   clear() {
+    this.handle = null;
     this.blobs = [];
     this.pending = [];
     this.pendingSize = 0;
@@ -52,11 +56,35 @@ const table = {
     this.pending = [];
     this.pendingSize = 0;
   },
-  blob() {
+  async blob() {
+    if (this.handle) return (await this.handle).getFile();
     this.seal();
     return new Blob(this.blobs, { type: 'text/csv' });
   },
 };
+
+// The run files in the origin private file system (see worker.js): the page
+// takes a session name and holds its lock while it is open. Without that
+// file system or without locks (older browsers, some private modes), no
+// session: the worker then sends the bytes of reports and tables.
+const runFiles = (async () => {
+  if (!self.isSecureContext || !navigator.storage || typeof navigator.storage.getDirectory !== 'function' ||
+      !navigator.locks) return null;
+  try {
+    const folder = (await navigator.storage.getDirectory()).getDirectoryHandle(RUN_FOLDER, { create: true });
+    const session = Array.from(crypto.getRandomValues(new Uint8Array(8)), (b) => b.toString(16).padStart(2, '0')).join('');
+    await new Promise((granted) => {
+      navigator.locks.request(sessionLockName(session), () => {
+        granted();
+        return new Promise(() => {});  // held until the page closes
+      });
+    });
+    return { session, folder: await folder };
+  } catch (e) {
+    return null;
+  }
+})();
+let runFileNames = null;  // { report, table } of the run shown, when in files
 let plotData = null;
 let plotSvg = null;
 let shownPlot = null;  // { node, markers } of the plot on the page
@@ -74,12 +102,15 @@ function program() {
 
 function startWorker() {
   worker = new Worker('worker.js');
-  workerReady = new Promise((resolve) => {
+  const started = new Promise((resolve) => {
     worker.onmessage = (event) => {
       if (event.data.type === 'ready') resolve();
       else onWorkerMessage(event.data);
     };
   });
+  const w = worker;
+  const init = runFiles.then((files) => w.postMessage({ type: 'init', session: files && files.session }));
+  workerReady = Promise.all([started, init]).then(() => {});
   worker.onerror = (event) => {
     setStatus(`The calculation could not be started: ${event.message || 'unknown error'}`);
   };
@@ -140,6 +171,7 @@ async function run(file) {
   reportName = reportNameFor(file.name);
   report.clear();
   table.clear();
+  runFileNames = null;
   plotData = new PlotData(p, oldMethod, reportName);
   for (const id of ['download-report', 'download-table', 'download-svg', 'download-png']) setLink(id, null);
   $('plot').replaceChildren();
@@ -163,8 +195,18 @@ function rate(samples, seconds) {
 
 function onWorkerMessage(msg) {
   switch (msg.type) {
+    case 'files':
+      // The worker writes this run's report and table into these files (no
+      // names: it sends their bytes).
+      runFileNames = msg.names;
+      if (msg.names) {
+        const folder = runFiles.then((f) => f.folder);
+        report.useFile(folder.then((d) => d.getFileHandle(msg.names.report)));
+        table.handle = folder.then((d) => d.getFileHandle(msg.names.table));
+      }
+      break;
     case 'report':
-      report.add(msg.bytes, msg.newlines);
+      report.add(msg.size, msg.newlines, msg.open, msg.bytes);
       view.schedule();
       break;
     case 'table':
@@ -189,7 +231,20 @@ function onWorkerMessage(msg) {
   }
 }
 
-function finishRun(msg) {
+// The whole report and table of the run that ended (its files are closed by
+// now), or null when the file cannot be read.
+async function finalBlob(store) {
+  try {
+    return await store.blob();
+  } catch (e) {
+    setStatus(`The report file could not be read: ${e.message}`);
+    return null;
+  }
+}
+
+async function finishRun(msg) {
+  const reportBlob = report.size > 0 ? await finalBlob(report) : null;
+  const tableBlob = msg.status === 0 ? await finalBlob(table) : null;
   setRunning(false);
   lastRun = { status: msg.status, samples: msg.samples, seconds: msg.seconds };
   view.schedule();
@@ -209,9 +264,9 @@ function finishRun(msg) {
     startWorker();
     setStatus('The run failed; the calculation was restarted, so the analyses stored by earlier runs were reset.');
   }
-  if (report.size > 0) setLink('download-report', report.blob(), reportName);
+  if (reportBlob) setLink('download-report', reportBlob, reportName);
   if (msg.status !== 0) return;
-  setLink('download-table', table.blob(), tableNameFor(reportName));
+  if (tableBlob) setLink('download-table', tableBlob, tableNameFor(reportName));
   // The plot after the page has shown that the run ended.
   const data = plotData;
   setTimeout(() => showPlot(data), 0);
@@ -305,7 +360,7 @@ function hideError() {
 // memory; the only way to stop the module then is to end the worker, and
 // with it the module instance: a new worker starts with a fresh session, so
 // the stored analyses of earlier runs are reset, and the page says so.
-function cancel() {
+async function cancel() {
   if (!running) return;
   if (cancelFlag) {
     Atomics.store(cancelFlag, 0, 1);
@@ -314,10 +369,11 @@ function cancel() {
   }
   worker.terminate();
   startWorker();
+  const reportBlob = report.size > 0 ? await finalBlob(report) : null;
   setRunning(false);
   lastRun = { status: 2, samples: plotData.count, seconds: 0 };
   view.schedule();
-  if (report.size > 0) setLink('download-report', report.blob(), reportName);
+  if (reportBlob) setLink('download-report', reportBlob, reportName);
   setStatus('Cancelled. The calculation was restarted, so the analyses stored by earlier runs ' +
             'were reset (this page is served without cross-origin isolation).');
 }
@@ -356,6 +412,9 @@ window.ormicPage = {
   isRunning: () => running,
   lastRun: () => lastRun,
   lineCount: () => report.lineCount,
+  // Where the run shown keeps its report and table: the names of its files
+  // in the origin private file system, or null (Blobs in memory).
+  runFiles: () => runFileNames,
   mainMarkerOnScreen(n) {
     const p = mainMarkerOnScreen(shownPlot.node, shownPlot.markers, n);
     return { x: p.x, y: p.y };

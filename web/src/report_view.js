@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report of a run and its monospaced view.
 //
-// The report is kept as the byte pieces the worker sends (Blobs of about
-// 1 MiB, each ending at a line end except possibly the last), with the line
-// each piece starts at. A report of any size never becomes one string or one
-// DOM tree: the view decodes only the pieces that hold the lines on screen
-// and shows only those lines. The download is a Blob of the pieces: the
-// report's exact bytes.
+// The report is written by the worker into a file of the origin private file
+// system; the page keeps only where each piece the worker wrote begins (its
+// byte offset and its first line; pieces are about 1 MiB, each ending at a
+// line end except possibly the last), and reads from the file the pieces that
+// hold the lines on screen. A report of any size never becomes one string or
+// one DOM tree, nor is it held in the browser's memory. The download is the
+// file itself: the report's exact bytes. Where the browser has no such files,
+// the worker sends the bytes and the pieces are kept as Blobs instead.
 
 const utf8 = new TextDecoder('utf-8', { fatal: true });
 const latin1 = new TextDecoder('iso-8859-1');
@@ -27,7 +29,9 @@ export class ReportStore {
   }
 
   clear() {
-    this.pieces = [];  // { blob, firstLine, lines }: lines = lines that start in the piece
+    this.pieces = [];  // { offset, size, firstLine, lines, blob }: lines = lines that start in the piece
+    this.handle = null;    // Promise of the report file's handle, or null (Blob pieces)
+    this.snapshot = null;  // the File last read from it (stale once the file grows)
     this.newlines = 0;
     this.openLine = false;  // the report so far ends inside a line
     this.size = 0;
@@ -38,17 +42,49 @@ export class ReportStore {
     return this.newlines + (this.openLine ? 1 : 0);
   }
 
-  add(bytes, newlines) {
-    if (bytes.length === 0) return;
-    const open = bytes[bytes.length - 1] !== 10;
-    this.pieces.push({ blob: new Blob([bytes]), firstLine: this.newlines, lines: newlines + (open ? 1 : 0) });
-    this.newlines += newlines;
-    this.openLine = open;
-    this.size += bytes.length;
+  // The report from here on is in a file (a Promise of its handle).
+  useFile(handle) {
+    this.handle = handle;
+    this.snapshot = null;
   }
 
-  blob() {
+  // A piece of `size` bytes holding `newlines` line ends, ending inside a line
+  // when `open`; its bytes are given when there is no report file.
+  add(size, newlines, open, bytes = null) {
+    if (size === 0) return;
+    this.pieces.push({
+      offset: this.size,
+      size,
+      firstLine: this.newlines,
+      lines: newlines + (open ? 1 : 0),
+      blob: bytes ? new Blob([bytes]) : null,
+    });
+    this.newlines += newlines;
+    this.openLine = open;
+    this.size += size;
+  }
+
+  // The whole report: the file (once the worker has closed it), or a Blob of
+  // the pieces.
+  async blob() {
+    if (this.handle) return (await this.handle).getFile();
     return new Blob(this.pieces.map((p) => p.blob), { type: 'text/plain' });
+  }
+
+  async pieceBytes(piece) {
+    if (piece.blob) return piece.blob.arrayBuffer();
+    const end = piece.offset + piece.size;
+    // A File is a snapshot: once the worker has written more, reading it
+    // fails, and a new one is taken.
+    for (let attempt = 0; ; attempt++) {
+      if (!this.snapshot || this.snapshot.size < end) this.snapshot = await (await this.handle).getFile();
+      try {
+        return await this.snapshot.slice(piece.offset, end).arrayBuffer();
+      } catch (e) {
+        if (attempt > 0 || e.name !== 'NotReadableError') throw e;
+        this.snapshot = null;
+      }
+    }
   }
 
   async pieceLines(i) {
@@ -57,7 +93,7 @@ export class ReportStore {
       this.cache.delete(i);
     } else {
       const piece = this.pieces[i];
-      lines = decode(await piece.blob.arrayBuffer()).split('\n');
+      lines = decode(await this.pieceBytes(piece)).split('\n');
       // A piece that ends with its line end leaves an empty string after it.
       if (lines.length > piece.lines) lines.length = piece.lines;
       if (this.cache.size >= 4) this.cache.delete(this.cache.keys().next().value);

@@ -6,8 +6,17 @@
 // window session of both programs: the module instance lives as long as the
 // worker, and with it each program's calculation state, so stored analyses
 // carry over from run to run.
+//
+// The report and the results table of a run are written into files of the
+// origin private file system (one pair per run, through synchronous access
+// handles), from which the page reads the lines it shows and which it offers
+// as the downloads: the browser then holds none of a report in memory, however
+// large. Where that file system or its synchronous handles are missing (older
+// browsers, some private modes), the bytes go to the page in pieces instead,
+// which it keeps as Blobs.
 /* global createOrmic */
 import { LinePieces } from './line_pieces.js';
+import { RUN_FOLDER, sessionOfRunFile, sessionLockName } from './run_files.js';
 import { encodeRows } from './text.js';
 
 importScripts('ormic_web.js');
@@ -19,9 +28,65 @@ const POST_EVERY = 100;
 
 let cancelFlag = null;  // Int32Array over a SharedArrayBuffer, when the page is isolated
 let run = null;         // what the run in progress has not sent yet
+let session = null;     // the page's session: names its run files
+let folder = null;      // Promise of the folder of run files, or of null (no such files)
+let runCount = 0;
+let initDone;
+const initialized = new Promise((resolve) => { initDone = resolve; });
 
-function newRun() {
+// The folder of run files, with the files of sessions that have ended
+// removed (a page holds its session's lock as long as it is open), or null
+// where the browser has no synchronous file access.
+async function openRunFolder() {
+  if (typeof FileSystemFileHandle === 'undefined' ||
+      typeof FileSystemFileHandle.prototype.createSyncAccessHandle !== 'function') return null;
+  const root = await navigator.storage.getDirectory();
+  const dir = await root.getDirectoryHandle(RUN_FOLDER, { create: true });
+  const held = new Set((await navigator.locks.query()).held.map((l) => l.name));
+  for await (const name of dir.keys()) {
+    if (held.has(sessionLockName(sessionOfRunFile(name)))) continue;
+    try { await dir.removeEntry(name); } catch (e) { /* in use, or gone already */ }
+  }
+  return dir;
+}
+
+// Removes this session's earlier run files and opens a new pair for writing;
+// null when they cannot be made (the run then sends its bytes).
+async function openRunFiles() {
+  const dir = await folder;
+  if (!dir) return null;
+  const handles = [];
+  try {
+    const stale = [];
+    for await (const name of dir.keys()) if (sessionOfRunFile(name) === session) stale.push(name);
+    for (const name of stale) {
+      try { await dir.removeEntry(name); } catch (e) { /* still open in an ended worker */ }
+    }
+    runCount++;
+    const names = { report: `${session}-${runCount}.txt`, table: `${session}-${runCount}.csv` };
+    for (const name of [names.report, names.table]) {
+      const file = await dir.getFileHandle(name, { create: true });
+      const handle = await file.createSyncAccessHandle();
+      handle.truncate(0);
+      handles.push(handle);
+    }
+    return { names, report: handles[0], table: handles[1], reportSize: 0, tableSize: 0 };
+  } catch (e) {
+    for (const h of handles) h.close();
+    return null;
+  }
+}
+
+function closeRunFiles(files) {
+  for (const h of [files.report, files.table]) {
+    h.flush();
+    h.close();
+  }
+}
+
+function newRun(files) {
   return {
+    files,
     report: new LinePieces(PIECE * 2),
     rows: [],
     names: [],
@@ -35,7 +100,17 @@ function newRun() {
 // of a run).
 function sendReport(final) {
   const piece = run.report.take(final);
-  if (piece) postMessage({ type: 'report', ...piece }, [piece.bytes.buffer]);
+  if (!piece) return;
+  const { bytes, newlines } = piece;
+  const open = bytes[bytes.length - 1] !== 10;
+  const files = run.files;
+  if (files) {
+    files.report.write(bytes, { at: files.reportSize });
+    files.reportSize += bytes.length;
+    postMessage({ type: 'report', size: bytes.length, newlines, open });
+  } else {
+    postMessage({ type: 'report', size: bytes.length, newlines, open, bytes }, [bytes.buffer]);
+  }
 }
 
 function sendResults() {
@@ -43,7 +118,12 @@ function sendResults() {
   if (r.rows.length > 0) {
     const bytes = encodeRows(r.rows);
     r.rows = [];
-    postMessage({ type: 'table', bytes }, [bytes.buffer]);
+    if (r.files) {
+      r.files.table.write(bytes, { at: r.files.tableSize });
+      r.files.tableSize += bytes.length;
+    } else {
+      postMessage({ type: 'table', bytes }, [bytes.buffer]);
+    }
   }
   if (r.names.length > 0) {
     const values = Float64Array.from(r.values);
@@ -79,8 +159,9 @@ const ready = createOrmic({
     return cancelFlag !== null && Atomics.load(cancelFlag, 0) !== 0;
   },
 });
-ready.then(() => postMessage({ type: 'ready' }),
-           (e) => postMessage({ type: 'fatal', message: String(e && e.message || e) }));
+// Ready once the module is loaded and the folder of run files tidied.
+ready.then(() => initialized).then(() => folder).then(() => postMessage({ type: 'ready' }),
+  (e) => postMessage({ type: 'fatal', message: String(e && e.message || e) }));
 
 onmessage = async (event) => {
   const msg = event.data;
@@ -88,8 +169,17 @@ onmessage = async (event) => {
     cancelFlag = new Int32Array(msg.buffer);
     return;
   }
+  if (msg.type === 'init') {
+    session = msg.session;
+    folder = session ? openRunFolder().catch(() => null) : Promise.resolve(null);
+    initDone();
+    return;
+  }
   if (msg.type !== 'run') return;
   const ormic = await ready;
+  await initialized;
+  const files = await openRunFiles();
+  postMessage({ type: 'files', names: files && files.names });
   if (cancelFlag) Atomics.store(cancelFlag, 0, 0);
   const FS = ormic.FS;
   // The file is mounted read-only and read in slices as the run goes; it is
@@ -97,7 +187,7 @@ onmessage = async (event) => {
   const dir = '/input';
   try { FS.mkdir(dir); } catch (e) { /* made by an earlier run */ }
   FS.mount(FS.filesystems.WORKERFS, { files: [msg.file] }, dir);
-  run = newRun();
+  run = newRun(files);
   const started = performance.now();
   let status;
   let failure = null;
@@ -114,6 +204,7 @@ onmessage = async (event) => {
   const seconds = (performance.now() - started) / 1000;
   sendReport(true);
   sendResults();
+  if (files) closeRunFiles(files);
   const done = { type: 'done', status, seconds, samples: run.samples, failure, file: msg.file.name };
   if (status === 1) {
     done.error = {

@@ -67,7 +67,7 @@ async function openRunFiles() {
     for (const name of [names.report, names.table]) {
       const file = await dir.getFileHandle(name, { create: true });
       const handle = await file.createSyncAccessHandle();
-      handle.truncate(0);
+      await handle.truncate(0);
       handles.push(handle);
     }
     return { names, report: handles[0], table: handles[1], reportSize: 0, tableSize: 0 };
@@ -77,10 +77,12 @@ async function openRunFiles() {
   }
 }
 
-function closeRunFiles(files) {
+// (Early versions of these handles, in Chromium before 108 and in early
+// Safari, had flush, close and truncate return Promises: they are awaited.)
+async function closeRunFiles(files) {
   for (const h of [files.report, files.table]) {
-    h.flush();
-    h.close();
+    await h.flush();
+    await h.close();
   }
 }
 
@@ -204,7 +206,7 @@ onmessage = async (event) => {
   const seconds = (performance.now() - started) / 1000;
   sendReport(true);
   sendResults();
-  if (files) closeRunFiles(files);
+  if (files) await closeRunFiles(files);
   const done = { type: 'done', status, seconds, samples: run.samples, failure, file: msg.file.name };
   if (status === 1) {
     done.error = {

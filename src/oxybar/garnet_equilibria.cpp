@@ -10,6 +10,8 @@
 #include "state/extended.h"
 #include "oxybar/equilibria.h"
 
+#include <cstring>
+
 namespace ormic {
 
 namespace {
@@ -29,26 +31,54 @@ constexpr ReactionConstants kReactions[4] = {
 // Position of H1 in `inputs`.
 constexpr int kH1 = 56;
 
-void LogFO2FromShares(const CalcState& st, const MineralState& m, Vec1<double, 4>& out) {
+// The terms of the equilibria that do not depend on the shares, for one
+// temperature, pressure and set of H values. The derivatives evaluate the
+// equilibria again for every perturbed mineral input at the same conditions,
+// so the last ones are kept (per thread): the same operations on the same
+// values, the same bits, about a fifth of the extended arithmetic.
+struct FixedTerms {
+  double key[2 + 4] = {};
+  bool valid = false;
+  Extended partial[4];  // numerator up to the shares
+  Extended divisor[4];
+  Extended oldPartial, oldDivisor;
+};
+
+const FixedTerms& FixedTermsFor(const CalcState& st) {
+  thread_local FixedTerms cache;
+  double key[2 + 4] = {st.temperature, st.pressure};
+  for (int k = 1; k <= 4; ++k) key[1 + k] = st.inputs[kH1 + k - 1];
+  if (cache.valid && std::memcmp(key, cache.key, sizeof key) == 0) return cache;
+  std::memcpy(cache.key, key, sizeof key);
   const Extended t = st.temperature;
   const Extended p = st.pressure;
+  for (int k = 1; k <= 4; ++k) {
+    const ReactionConstants& r = kReactions[k - 1];
+    const Extended h = st.inputs[kH1 + k - 1];
+    cache.partial[k - 1] = r.a * t + h + r.c * (t * t) + r.d * (p * p) + r.e * p * t - r.b * p;
+    cache.divisor[k - 1] = r.n * 8.3143_ext * t * kLn10;
+  }
+  // Gudmundsson & Wood 1995.
+  const Extended h = st.inputs[kH1];
+  cache.oldPartial = 187.4_ext * t + h - 861 * p;
+  cache.oldDivisor = 8.3143_ext * t * kLn10;
+  cache.valid = true;
+  return cache;
+}
+
+void LogFO2FromShares(const CalcState& st, const MineralState& m, Vec1<double, 4>& out) {
+  const FixedTerms& fixed = FixedTermsFor(st);
   double sigma[5];
   for (int k = 1; k <= 4; ++k) {
     sigma[k] = m.opxShare[k] + m.olShare[k] + m.garnetShare[k];
   }
   for (int k = 1; k <= 4; ++k) {
-    const ReactionConstants& r = kReactions[k - 1];
-    const Extended h = st.inputs[kH1 + k - 1];
-    const Extended numerator = r.a * t + h + r.c * (t * t) + r.d * (p * p) +
-                                  r.e * p * t - r.b * p - sigma[k];
-    const Extended divisor = r.n * 8.3143_ext * t * kLn10;
-    out[k] = static_cast<double>(numerator / divisor);
+    const Extended numerator = fixed.partial[k - 1] - sigma[k];
+    out[k] = static_cast<double>(numerator / fixed.divisor[k - 1]);
   }
-  // Gudmundsson & Wood 1995.
   if (st.useOldMethod) {
-    const Extended h = st.inputs[kH1];
-    const Extended numerator = 187.4_ext * t + h - 861 * p - sigma[1];
-    out[1] = static_cast<double>(numerator / (8.3143_ext * t * kLn10));
+    const Extended numerator = fixed.oldPartial - sigma[1];
+    out[1] = static_cast<double>(numerator / fixed.oldDivisor);
   }
 }
 

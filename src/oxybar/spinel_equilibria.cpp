@@ -7,6 +7,8 @@
 #include "state/extended.h"
 #include "oxybar/equilibria.h"
 
+#include <cstring>
+
 namespace ormic {
 
 namespace {
@@ -24,24 +26,52 @@ constexpr ReactionConstants kReactions[3] = {
 // Position of H1 in `inputs`.
 constexpr int kH1 = 47;
 
-void LogFO2FromShares(const CalcState& st, const MineralState& m, Vec1<double, 4>& out) {
+// The terms of the equilibria that do not depend on the shares, for one
+// temperature, pressure and set of H values. The derivatives evaluate the
+// equilibria again for every perturbed mineral input at the same conditions,
+// so the last ones are kept (per thread): the same operations on the same
+// values, the same bits, about a fifth of the extended arithmetic.
+struct FixedTerms {
+  double key[2 + 3] = {};
+  bool valid = false;
+  Extended partial[3];  // numerator up to the shares
+  Extended divisor;
+  Extended oldPartial;  // the old method's value up to the shares
+};
+
+const FixedTerms& FixedTermsFor(const CalcState& st) {
+  thread_local FixedTerms cache;
+  double key[2 + 3] = {st.temperature, st.pressure};
+  for (int k = 1; k <= 3; ++k) key[1 + k] = st.inputs[kH1 + k - 1];
+  if (cache.valid && std::memcmp(key, cache.key, sizeof key) == 0) return cache;
+  std::memcpy(cache.key, key, sizeof key);
   const Extended t = st.temperature;
   const Extended p = st.pressure;
+  for (int k = 1; k <= 3; ++k) {
+    const ReactionConstants& r = kReactions[k - 1];
+    const Extended h = st.inputs[kH1 + k - 1];
+    cache.partial[k - 1] = r.a * t + h + r.b * p - r.c * (t * t) - r.d * (p * p) + r.e * p * t;
+  }
+  cache.divisor = 8.3143_ext * t * kLn10;
+  // Bryndzia & Wood 1990.
+  cache.oldPartial = -25017.0_ext / t + 8.561_ext + 95 * p / t + 220.0_ext / t + 0.35_ext -
+                     36.9_ext * p / t;
+  cache.valid = true;
+  return cache;
+}
+
+void LogFO2FromShares(const CalcState& st, const MineralState& m, Vec1<double, 4>& out) {
+  const FixedTerms& fixed = FixedTermsFor(st);
   double sigma[4];
   for (int k = 1; k <= 3; ++k) {
     sigma[k] = m.olShare[k] + m.opxShare[k] + m.spinelShare[k];
   }
   for (int k = 1; k <= 3; ++k) {
-    const ReactionConstants& r = kReactions[k - 1];
-    const Extended h = st.inputs[kH1 + k - 1];
-    const Extended numerator = r.a * t + h + r.b * p - r.c * (t * t) -
-                                  r.d * (p * p) + r.e * p * t - sigma[k];
-    out[k] = static_cast<double>(numerator / (8.3143_ext * t * kLn10));
+    const Extended numerator = fixed.partial[k - 1] - sigma[k];
+    out[k] = static_cast<double>(numerator / fixed.divisor);
   }
-  // Bryndzia & Wood 1990.
   if (st.useOldMethod) {
-    const Extended value = -25017.0_ext / t + 8.561_ext + 95 * p / t + 220.0_ext / t + 0.35_ext -
-                              36.9_ext * p / t - sigma[1] / (8.3143_ext * t * kLn10);
+    const Extended value = fixed.oldPartial - sigma[1] / fixed.divisor;
     out[1] = static_cast<double>(value);
   }
 }

@@ -15,6 +15,60 @@
 
 namespace ormic {
 
+// The arithmetic below works on 64-bit words only: WebAssembly has no wider
+// multiply or divide, and a 128-bit integer operation there becomes a call
+// into the compiler's runtime library.
+namespace wide {
+
+// The 128-bit product of two 64-bit numbers as high and low words, from
+// 32-bit halves.
+constexpr void Mul64(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo) {
+  const std::uint64_t mask = 0xFFFFFFFF;
+  const std::uint64_t a0 = a & mask;
+  const std::uint64_t a1 = a >> 32;
+  const std::uint64_t b0 = b & mask;
+  const std::uint64_t b1 = b >> 32;
+  const std::uint64_t p00 = a0 * b0;
+  const std::uint64_t p01 = a0 * b1;
+  const std::uint64_t p10 = a1 * b0;
+  const std::uint64_t mid = (p00 >> 32) + (p01 & mask) + (p10 & mask);  // below 2^34
+  hi = a1 * b1 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+  lo = (mid << 32) | (p00 & mask);
+}
+
+// (u1 * 2^64 + u0) / v for v with its top bit set and u1 < v, so that the
+// quotient has 64 bits: the quotient, and the remainder in rem. Long
+// division in two 32-bit digits, each estimated from the top 32 bits of v
+// and corrected (at most twice), as in Knuth's algorithm D.
+constexpr std::uint64_t Div128By64(std::uint64_t u1, std::uint64_t u0, std::uint64_t v,
+                                   std::uint64_t& rem) {
+  const std::uint64_t base = std::uint64_t{1} << 32;
+  const std::uint64_t mask = base - 1;
+  const std::uint64_t vn1 = v >> 32;
+  const std::uint64_t vn0 = v & mask;
+  const std::uint64_t un1 = u0 >> 32;
+  const std::uint64_t un0 = u0 & mask;
+  std::uint64_t q1 = u1 / vn1;
+  std::uint64_t rhat = u1 - q1 * vn1;
+  while (q1 >= base || q1 * vn0 > ((rhat << 32) | un1)) {
+    --q1;
+    rhat += vn1;
+    if (rhat >= base) break;
+  }
+  const std::uint64_t un21 = (u1 << 32) + un1 - q1 * v;  // below v
+  std::uint64_t q0 = un21 / vn1;
+  rhat = un21 - q0 * vn1;
+  while (q0 >= base || q0 * vn0 > ((rhat << 32) | un0)) {
+    --q0;
+    rhat += vn1;
+    if (rhat >= base) break;
+  }
+  rem = (un21 << 32) + un0 - q0 * v;
+  return (q1 << 32) | q0;
+}
+
+}  // namespace wide
+
 class SoftExtended {
  public:
   enum class Kind : std::uint8_t { Zero, Finite, Inf, NaN };
@@ -34,13 +88,9 @@ class SoftExtended {
     SoftExtended r;
     r.neg_ = neg;
     if (u == 0) return r;
-    int shift = 0;
-    while ((u >> 63) == 0) {
-      u <<= 1;
-      ++shift;
-    }
+    const int shift = __builtin_clzll(u);
     r.kind_ = Kind::Finite;
-    r.mant_ = u;
+    r.mant_ = u << shift;
     r.exp_ = 63 - shift;
     return r;
   }
@@ -104,8 +154,6 @@ class SoftExtended {
   friend constexpr bool operator>=(SoftExtended a, SoftExtended b) { return b <= a; }
 
  private:
-  using U128 = unsigned __int128;
-
   static constexpr SoftExtended FromDouble(double d) {
     const std::uint64_t bits = __builtin_bit_cast(std::uint64_t, d);
     const bool neg = (bits >> 63) != 0;
@@ -152,12 +200,9 @@ class SoftExtended {
         break;
     }
     // Normalize (a subnormal extended value is far below every double).
-    std::uint64_t m = mant_;
-    int e = exp_;
-    while ((m >> 63) == 0) {
-      m <<= 1;
-      --e;
-    }
+    const int lz = Clz(mant_);
+    const std::uint64_t m = mant_ << lz;
+    int e = exp_ - lz;
     // Bits kept: 53 for a normal double, fewer below 2^-1022.
     int keep = 53;
     if (e < -1022) keep = 53 - (-1022 - e);
@@ -181,24 +226,47 @@ class SoftExtended {
     return __builtin_bit_cast(double, sign | (biased << 52) | (kept & ((std::uint64_t{1} << 52) - 1)));
   }
 
-  // Rounds sig * 2^(e - 127) (top bit of sig set) with a sticky bit for what
-  // lies below it to the format.
-  static constexpr SoftExtended RoundPack(bool neg, int e, U128 sig, bool sticky) {
+  // Shifts the nonzero 128-bit number hi:lo left until the top bit of hi is
+  // set, lowering e by the shift.
+  static constexpr void Normalize(std::uint64_t& hi, std::uint64_t& lo, int& e) {
+    if (hi == 0) {
+      hi = lo;
+      lo = 0;
+      e -= 64;
+    }
+    const int s = __builtin_clzll(hi);
+    if (s != 0) {
+      hi = (hi << s) | (lo >> (64 - s));
+      lo <<= s;
+      e -= s;
+    }
+  }
+
+  // Rounds sig * 2^(e - 127), sig = hi:lo with the top bit of hi set, with a
+  // sticky bit for what lies below it, to the format.
+  static constexpr SoftExtended RoundPack(bool neg, int e, std::uint64_t hi, std::uint64_t lo, bool sticky) {
     if (e < kMinExp) {
+      // Gradual underflow: down to the smallest exponent.
       const int shift = kMinExp - e;
       if (shift >= 128) {
-        sticky = sticky || sig != 0;
-        sig = 0;
+        sticky = sticky || hi != 0 || lo != 0;
+        hi = 0;
+        lo = 0;
+      } else if (shift >= 64) {
+        const int s = shift - 64;
+        sticky = sticky || lo != 0 || (s != 0 && (hi << (64 - s)) != 0);
+        lo = hi >> s;
+        hi = 0;
       } else {
-        sticky = sticky || (sig & ((U128{1} << shift) - 1)) != 0;
-        sig >>= shift;
+        sticky = sticky || (lo << (64 - shift)) != 0;
+        lo = (lo >> shift) | (hi << (64 - shift));
+        hi >>= shift;
       }
       e = kMinExp;
     }
-    std::uint64_t mant = static_cast<std::uint64_t>(sig >> 64);
-    const std::uint64_t low = static_cast<std::uint64_t>(sig);
-    const bool round = (low >> 63) != 0;
-    sticky = sticky || (low << 1) != 0;
+    std::uint64_t mant = hi;
+    const bool round = (lo >> 63) != 0;
+    sticky = sticky || (lo << 1) != 0;
     if (round && (sticky || (mant & 1) != 0)) {
       ++mant;
       if (mant == 0) {
@@ -224,14 +292,7 @@ class SoftExtended {
   }
 
   // The leading-zero count of a normal or subnormal significand.
-  static constexpr int Clz(std::uint64_t m) {
-    int n = 0;
-    while ((m >> 63) == 0) {
-      m <<= 1;
-      ++n;
-    }
-    return n;
-  }
+  static constexpr int Clz(std::uint64_t m) { return __builtin_clzll(m); }
 
   static constexpr SoftExtended Add(SoftExtended a, SoftExtended b, bool subtract) {
     // A NaN operand comes back as it is (its sign unchanged by a subtraction).
@@ -257,34 +318,53 @@ class SoftExtended {
       a = b;
       b = t;
     }
-    // Significands at bits 126..63, room for a carry at bit 127.
-    U128 x = static_cast<U128>(a.mant_) << 63;
-    U128 y = static_cast<U128>(b.mant_) << 63;
+    // a's significand as the high word of hi:lo (bit 127 weighs 2^a.exp_),
+    // b's shifted right to the same scale, with a sticky bit for what falls
+    // off (only past 64 places).
+    const std::uint64_t ma = a.mant_;
+    const std::uint64_t mb = b.mant_;
     const int d = a.exp_ - b.exp_;
+    std::uint64_t bh = 0;
+    std::uint64_t bl = 0;
     bool sticky = false;
-    if (d >= 127) {
-      sticky = y != 0;
-      y = 0;
-    } else if (d > 0) {
-      sticky = (y & ((U128{1} << d) - 1)) != 0;
-      y >>= d;
-    }
-    U128 s = 0;
-    if (a.neg_ == b.neg_) {
-      s = x + y;
+    if (d == 0) {
+      bh = mb;
+    } else if (d < 64) {
+      bh = mb >> d;
+      bl = mb << (64 - d);
+    } else if (d == 64) {
+      bl = mb;
+    } else if (d < 128) {
+      bl = mb >> (d - 64);
+      sticky = (mb << (128 - d)) != 0;
     } else {
-      s = x - y;
-      // A sticky bit below y means y was slightly larger: borrow one.
-      if (sticky) s -= 1;
-      if (s == 0 && !sticky) return SoftExtended();  // exact cancellation: +0
+      sticky = mb != 0;
     }
-    // Normalize to the top bit (value = s * 2^(a.exp_ - 126)).
-    int e = a.exp_ + 1;
-    while ((s >> 127) == 0) {
-      s <<= 1;
-      --e;
+    int e = a.exp_;
+    std::uint64_t hi = 0;
+    std::uint64_t lo = 0;
+    if (a.neg_ == b.neg_) {
+      lo = bl;
+      hi = ma + bh;
+      if (hi < ma) {
+        // Carry out of the top: one place right.
+        sticky = sticky || (lo & 1) != 0;
+        lo = (lo >> 1) | (hi << 63);
+        hi = (hi >> 1) | (std::uint64_t{1} << 63);
+        ++e;
+      }
+    } else {
+      lo = std::uint64_t{0} - bl;
+      hi = ma - bh - (bl != 0 ? 1 : 0);
+      // A sticky bit below b means b was slightly larger: borrow one.
+      if (sticky) {
+        if (lo == 0) --hi;
+        --lo;
+      }
+      if (hi == 0 && lo == 0 && !sticky) return SoftExtended();  // exact cancellation: +0
     }
-    return RoundPack(a.neg_, e, s, sticky);
+    Normalize(hi, lo, e);
+    return RoundPack(a.neg_, e, hi, lo, sticky);
   }
 
   static constexpr SoftExtended Mul(SoftExtended a, SoftExtended b) {
@@ -299,14 +379,13 @@ class SoftExtended {
       z.neg_ = neg;
       return z;
     }
-    U128 p = static_cast<U128>(a.mant_) * b.mant_;
-    // value = p * 2^(ea + eb - 126)
+    // value = p * 2^(ea + eb - 126) for the 128-bit product p = hi:lo.
+    std::uint64_t hi = 0;
+    std::uint64_t lo = 0;
+    wide::Mul64(a.mant_, b.mant_, hi, lo);
     int e = a.exp_ + b.exp_ + 1;
-    while ((p >> 127) == 0) {
-      p <<= 1;
-      --e;
-    }
-    return RoundPack(neg, e, p, false);
+    Normalize(hi, lo, e);
+    return RoundPack(neg, e, hi, lo, false);
   }
 
   static constexpr SoftExtended Div(SoftExtended a, SoftExtended b) {
@@ -336,20 +415,22 @@ class SoftExtended {
     const std::uint64_t ma = a.mant_ << sa;
     const std::uint64_t mb = b.mant_ << sb;
     int e = (a.exp_ - sa) - (b.exp_ - sb);
-    U128 num = static_cast<U128>(ma) << 63;
+    // The 64-bit quotient of ma * 2^63 (or 2^64 when ma < mb) by mb has its
+    // top bit set; the remainder decides the rounding: a round bit for
+    // remainder >= mb / 2, a sticky bit for a remainder that is neither 0 nor
+    // exactly half.
+    std::uint64_t u1 = ma >> 1;
+    std::uint64_t u0 = ma << 63;
     if (ma < mb) {
-      num <<= 1;
+      u1 = ma;
+      u0 = 0;
       --e;
     }
-    // q has exactly 64 bits; 64 more bits of the quotient and a sticky bit
-    // from what remains.
-    const std::uint64_t q = static_cast<std::uint64_t>(num / mb);
-    const std::uint64_t r = static_cast<std::uint64_t>(num % mb);
-    const U128 num2 = static_cast<U128>(r) << 64;
-    const std::uint64_t q2 = static_cast<std::uint64_t>(num2 / mb);
-    const bool sticky = (num2 % mb) != 0;
-    const U128 sig = (static_cast<U128>(q) << 64) | q2;
-    return RoundPack(neg, e, sig, sticky);
+    std::uint64_t r = 0;
+    const std::uint64_t q = wide::Div128By64(u1, u0, mb, r);
+    const std::uint64_t other = mb - r;  // r >= mb / 2 when r >= mb - r
+    const std::uint64_t lo = (r >= other ? std::uint64_t{1} << 63 : 0) | (r != 0 && r != other ? 1 : 0);
+    return RoundPack(neg, e, q, lo, false);
   }
 
   // -1, 0, 1, or 2 when unordered.

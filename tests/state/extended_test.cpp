@@ -88,11 +88,19 @@ long double NativeOf(SoftExtended x) {
       SoftExtended::FromParts(false, 0, ~std::uint64_t{0}),
       SoftExtended::FromParts(false, 0, (std::uint64_t{1} << 63) | 1),
   };
+  // Below 1 by the distances where a sum's aligned operand crosses a 64-bit
+  // word (the alignment, the borrow of a sticky bit): with +-1 these give
+  // differences just below a power of two.
+  for (int k : {1, 2, 62, 63, 64, 65, 66, 127, 128, 129}) {
+    v.push_back(SoftExtended::FromParts(false, -k, (std::uint64_t{1} << 63) | 1));
+    v.push_back(SoftExtended::FromParts(true, -k, std::uint64_t{1} << 63));
+    v.push_back(SoftExtended::FromParts(false, -k, ~std::uint64_t{0}));
+  }
   std::mt19937_64 rng(12345);
   for (int i = 0; i < randomCount; ++i) {
     const std::uint64_t r = rng();
     const bool neg = (r & 1) != 0;
-    switch (i % 5) {
+    switch (i % 7) {
       case 0: {  // a double
         double d;
         std::uint64_t bits = rng();
@@ -109,8 +117,17 @@ long double NativeOf(SoftExtended x) {
       case 3:  // near 1, with few or many bits
         v.push_back(SoftExtended::FromParts(neg, static_cast<int>(r % 7) - 3, (rng() | (std::uint64_t{1} << 63)) & ~((std::uint64_t{1} << (r % 40)) - 1)));
         break;
-      default:  // near the ends of the range
+      case 4:  // near the ends of the range
         v.push_back(SoftExtended::FromParts(neg, (r & 2) ? SoftExtended::kMaxExp - static_cast<int>(r % 70) : SoftExtended::kMinExp + static_cast<int>(r % 70), rng() | (std::uint64_t{1} << 63)));
+        break;
+      case 5:  // subnormal, with any number of bits
+        v.push_back(SoftExtended::FromParts(neg, SoftExtended::kMinExp, rng() >> (1 + (r >> 8) % 63)));
+        break;
+      default:  // few bits around half the range: products and quotients that
+                // underflow, some onto exact ties
+        v.push_back(SoftExtended::FromParts(
+            neg, ((r & 2) ? 8191 : -8191) + static_cast<int>((r >> 8) % 140) - 70,
+            (rng() | (std::uint64_t{1} << 63)) & ~((std::uint64_t{1} << ((r >> 16) % 64)) - 1)));
         break;
     }
   }
@@ -126,7 +143,7 @@ class SoftExtendedTest : public ::testing::Test {
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
 TEST_F(SoftExtendedTest, ArithmeticMatchesTheHardwareBitForBit) {
-  const std::vector<SoftExtended> ops = Operands(1500);
+  const std::vector<SoftExtended> ops = Operands(2500);
   long failures = 0;
   long checked = 0;
   for (const SoftExtended& a : ops) {
@@ -247,6 +264,52 @@ TEST_F(SoftExtendedTest, LogIsWithinOneUlpOfGlibc) {
   EXPECT_EQ(ambiguous, 0);
 }
 #endif
+
+// The 64-bit word helpers of the arithmetic against the compiler's 128-bit
+// integers: random operands, operands with long runs of ones or zeros, and
+// remainders right around half the divisor (the rounding decision).
+TEST(SoftExtendedWords, ProductAndQuotientAreExact) {
+  using U128 = unsigned __int128;
+  std::mt19937_64 rng(7);
+  const std::uint64_t top = std::uint64_t{1} << 63;
+  auto shaped = [&](std::uint64_t r) {
+    switch (r % 4) {
+      case 0: return r;
+      case 1: return ~std::uint64_t{0} << (r >> 58);   // ones, then zeros
+      case 2: return ~std::uint64_t{0} >> (r >> 58);   // zeros, then ones
+      default: return r & (r >> 7) & 0xFFFFFFFF0000FFFF;  // sparse
+    }
+  };
+  long failures = 0;
+  for (int i = 0; i < 300000; ++i) {
+    const std::uint64_t a = shaped(rng());
+    const std::uint64_t b = shaped(rng());
+    std::uint64_t hi = 0;
+    std::uint64_t lo = 0;
+    wide::Mul64(a, b, hi, lo);
+    const U128 p = static_cast<U128>(a) * b;
+    if (hi != static_cast<std::uint64_t>(p >> 64) || lo != static_cast<std::uint64_t>(p)) {
+      if (++failures <= 5) ADD_FAILURE() << std::hex << a << " * " << b;
+    }
+    // A divisor with its top bit set; a dividend with a quotient of 64 bits,
+    // built as q * v + rem with rem anywhere, or within a few units of v / 2.
+    const std::uint64_t v = shaped(rng()) | top;
+    const std::uint64_t q = shaped(rng());
+    const std::uint64_t half = v / 2 + (v & 1);
+    std::uint64_t rem = rng() % v;
+    if (i % 3 == 0) {
+      const std::uint64_t off = rng() % 5;
+      rem = (i % 2 == 0) ? half - off : (half + off < v ? half + off : v - 1);
+    }
+    const U128 u = static_cast<U128>(q) * v + rem;
+    std::uint64_t r = 0;
+    const std::uint64_t got = wide::Div128By64(static_cast<std::uint64_t>(u >> 64), static_cast<std::uint64_t>(u), v, r);
+    if (got != q || r != rem) {
+      if (++failures <= 5) ADD_FAILURE() << std::hex << static_cast<std::uint64_t>(u >> 64) << ":" << static_cast<std::uint64_t>(u) << " / " << v;
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
 
 // Independent of the hardware: exact results that the format fixes.
 TEST(SoftExtendedExact, KnownResults) {

@@ -69,8 +69,9 @@ let run = null;
 
 function flushTable() {
   if (run && run.csvFd !== null && run.table.length > 0) {
-    fs.writeSync(run.csvFd, run.table);
-    run.table = '';
+    fs.writeSync(run.csvFd, Buffer.concat(run.table));
+    run.table = [];
+    run.tableSize = 0;
   }
 }
 
@@ -95,8 +96,9 @@ const ormic = await createOrmic({
       run.csvFd = fs.openSync(run.reportPath.replace(/\.txt$/, '') + '.csv', 'w');
     }
     if (run.csvFd === null) return;
-    run.table += `${row}\r\n`;
-    if (run.table.length >= 1 << 20) flushTable();
+    run.table.push(row);
+    run.tableSize += row.length;
+    if (run.tableSize >= 1 << 20) flushTable();
   },
   onPlotPoint() {},
   onProgress() { return false; },
@@ -111,7 +113,8 @@ for (const file of files) {
   const name = path.basename(file);
   // Paths in messages as the desktop prints them: the folder as given.
   const shown = (n) => (file.includes('/') ? `${file.slice(0, file.lastIndexOf('/') + 1)}${n}` : n);
-  run = { started: false, reportFd: null, csvFd: null, table: '', reportPath: '', shown };
+  run = { started: false, reportFd: null, csvFd: null, table: [], tableSize: 0, reportPath: '',
+          shown };
   FS.mount(FS.filesystems.NODEFS, { root: path.resolve(dir) }, mount);
   const result = ormic.ccall('ormic_run', 'number', ['number', 'number', 'string'],
                              [programs[programName], oldMethod ? 1 : 0, `${mount}/${name}`]);

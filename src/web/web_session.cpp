@@ -41,7 +41,7 @@ EM_JS(void, ormic_report_piece, (const char* data, int size), {
   Module.onReportPiece(HEAPU8.slice(data, data + size));
 });
 EM_JS(void, ormic_table_row, (const char* data, int size), {
-  Module.onTableRow(UTF8ToString(data, size));
+  Module.onTableRow(HEAPU8.slice(data, data + size));
 });
 EM_JS(void, ormic_plot_point, (const char* name, double pressure, double deltaFmq, double sigma,
                                double r1, double r2, double r3, double r4), {
@@ -66,11 +66,13 @@ class WebObserver : public SampleObserver {
   void OnRunStart(const std::string& reportPath) override {
     reportFile = reportPath;
     cancellable = true;
-    const std::string header = CsvHeader(program_);
+    const std::string header = CsvHeader(program_) + "\r\n";
     ormic_table_row(header.data(), static_cast<int>(header.size()));
   }
   void OnSampleResults(const CalcState& st) override {
-    const std::string row = CsvRow(st);
+    // The row's bytes as they are (a sample name need not be UTF-8), with
+    // its CR LF line end.
+    const std::string row = CsvRow(st) + "\r\n";
     ormic_table_row(row.data(), static_cast<int>(row.size()));
     const PlotSample p = PlotSampleFrom(ExtractSampleResults(st));
     ormic_plot_point(p.name.c_str(), p.pressure, p.deltaFmq, p.sigma, p.equilibriumDeltaFmq[0],

@@ -67,6 +67,19 @@ test('examples and their CSV tables give the golden reports', () => {
   }
 });
 
+test('a sample name that is not UTF-8 reaches the results table byte for byte', () => {
+  // "KV-01" becomes "KV-\xE9" (Latin-1), as a sample file from an old system may name it.
+  const text = read(path.join(source, 'examples', 'garnet_peridotite.txt')).replace('KV-01', 'KV-\xE9');
+  const sample = path.join(work, 'latin1_name.txt');
+  fs.writeFileSync(sample, text, 'latin1');
+  const r = batch('vantor', '--csv', sample);
+  assert.equal(r.status, 0);
+  const csv = fs.readFileSync(path.join(work, 'latin1_name_o.csv'));
+  const row = csv.subarray(csv.indexOf('\r\n') + 2);
+  assert.ok(row.includes(Buffer.from(',KV-\xE9 coarse garnet lherzolite,', 'latin1')), row.toString('latin1'));
+  assert.ok(!csv.includes(Buffer.from('\uFFFD')));
+});
+
 test('one session carries the stored analyses from run to run', () => {
   // A sample with a clinopyroxene line instead of olivine uses the olivine
   // stored by the run before it, as in one window session.

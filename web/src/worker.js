@@ -17,7 +17,7 @@
 /* global createOrmic */
 import { LinePieces } from './line_pieces.js';
 import { RUN_FOLDER, sessionOfRunFile, sessionLockName } from './run_files.js';
-import { encodeRows } from './text.js';
+import { joinRows } from './text.js';
 
 importScripts('ormic_web.js');
 
@@ -118,7 +118,7 @@ function sendReport(final) {
 function sendResults() {
   const r = run;
   if (r.rows.length > 0) {
-    const bytes = encodeRows(r.rows);
+    const bytes = joinRows(r.rows);
     r.rows = [];
     if (r.files) {
       r.files.table.write(bytes, { at: r.files.tableSize });

@@ -9,11 +9,11 @@
 // through the functions imported below (web/src/worker.js defines them):
 //
 //   Module.onReportPiece(bytes)      the next bytes of the report (Uint8Array)
-//   Module.onTableRow(row)           the results table's header row when the
+//   Module.onTableRow(bytes)         the results table's header row when the
 //                                    report has been created, then one row per
-//                                    reported sample (text without line end;
-//                                    the desktop's NAME_o.csv joins them with
-//                                    CRLF and ends each with CRLF)
+//                                    reported sample: the row's bytes as the
+//                                    desktop's NAME_o.csv has them, CR LF
+//                                    included (Uint8Array)
 //   Module.onPlotPoint(name, pressure, deltaFmq, sigma, [r1..r4])
 //   Module.onProgress(samples, bytesRead, fileBytes)
 //                                    every 64 samples (reported or not);

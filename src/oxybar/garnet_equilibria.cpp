@@ -40,8 +40,9 @@ struct FixedTerms {
   double key[2 + 4] = {};
   bool valid = false;
   Extended partial[4];  // numerator up to the shares
-  Extended divisor[4];
-  Extended oldPartial, oldDivisor;
+  ExtendedDivisor divisor[4];
+  Extended oldPartial;
+  ExtendedDivisor oldDivisor;
 };
 
 const FixedTerms& FixedTermsFor(const CalcState& st) {
@@ -56,12 +57,12 @@ const FixedTerms& FixedTermsFor(const CalcState& st) {
     const ReactionConstants& r = kReactions[k - 1];
     const Extended h = st.inputs[kH1 + k - 1];
     cache.partial[k - 1] = r.a * t + h + r.c * (t * t) + r.d * (p * p) + r.e * p * t - r.b * p;
-    cache.divisor[k - 1] = r.n * 8.3143_ext * t * kLn10;
+    cache.divisor[k - 1] = ExtendedDivisor(r.n * 8.3143_ext * t * kLn10);
   }
   // Gudmundsson & Wood 1995.
   const Extended h = st.inputs[kH1];
   cache.oldPartial = 187.4_ext * t + h - 861 * p;
-  cache.oldDivisor = 8.3143_ext * t * kLn10;
+  cache.oldDivisor = ExtendedDivisor(8.3143_ext * t * kLn10);
   cache.valid = true;
   return cache;
 }
@@ -74,11 +75,11 @@ void LogFO2FromShares(const CalcState& st, const MineralState& m, Vec1<double, 4
   }
   for (int k = 1; k <= 4; ++k) {
     const Extended numerator = fixed.partial[k - 1] - sigma[k];
-    out[k] = static_cast<double>(numerator / fixed.divisor[k - 1]);
+    out[k] = static_cast<double>(fixed.divisor[k - 1].Divide(numerator));
   }
   if (st.useOldMethod) {
     const Extended numerator = fixed.oldPartial - sigma[1];
-    out[1] = static_cast<double>(numerator / fixed.oldDivisor);
+    out[1] = static_cast<double>(fixed.oldDivisor.Divide(numerator));
   }
 }
 

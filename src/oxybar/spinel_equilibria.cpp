@@ -35,7 +35,7 @@ struct FixedTerms {
   double key[2 + 3] = {};
   bool valid = false;
   Extended partial[3];  // numerator up to the shares
-  Extended divisor;
+  ExtendedDivisor divisor;
   Extended oldPartial;  // the old method's value up to the shares
 };
 
@@ -52,7 +52,7 @@ const FixedTerms& FixedTermsFor(const CalcState& st) {
     const Extended h = st.inputs[kH1 + k - 1];
     cache.partial[k - 1] = r.a * t + h + r.b * p - r.c * (t * t) - r.d * (p * p) + r.e * p * t;
   }
-  cache.divisor = 8.3143_ext * t * kLn10;
+  cache.divisor = ExtendedDivisor(8.3143_ext * t * kLn10);
   // Bryndzia & Wood 1990.
   cache.oldPartial = -25017.0_ext / t + 8.561_ext + 95 * p / t + 220.0_ext / t + 0.35_ext -
                      36.9_ext * p / t;
@@ -68,10 +68,10 @@ void LogFO2FromShares(const CalcState& st, const MineralState& m, Vec1<double, 4
   }
   for (int k = 1; k <= 3; ++k) {
     const Extended numerator = fixed.partial[k - 1] - sigma[k];
-    out[k] = static_cast<double>(numerator / fixed.divisor);
+    out[k] = static_cast<double>(fixed.divisor.Divide(numerator));
   }
   if (st.useOldMethod) {
-    const Extended value = fixed.oldPartial - sigma[1] / fixed.divisor;
+    const Extended value = fixed.oldPartial - fixed.divisor.Divide(sigma[1]);
     out[1] = static_cast<double>(value);
   }
 }

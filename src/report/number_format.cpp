@@ -99,9 +99,16 @@ std::string RoundDigits(const DecimalDigits& x, int decimals) {
 }
 
 void AppendPadded(std::string& out, const char* text, std::size_t len, int width) {
-  if (static_cast<int>(len) < width) {
-    out.append(static_cast<std::size_t>(width) - len, ' ');
+  const std::size_t pad = static_cast<int>(len) < width ? static_cast<std::size_t>(width) - len : 0;
+  // A field of a report line: laid out on the stack and appended at once.
+  char field[64];
+  if (pad + len <= sizeof field) {
+    for (std::size_t i = 0; i < pad; ++i) field[i] = ' ';
+    for (std::size_t i = 0; i < len; ++i) field[pad + i] = text[i];
+    out.append(field, pad + len);
+    return;
   }
+  out.append(pad, ' ');
   out.append(text, len);
 }
 

@@ -26,6 +26,23 @@ using Extended = SoftExtended;
 using Extended = long double;
 #endif
 
+// A divisor used for many quotients: Divide(n) is n / d, bit for bit; the
+// software type computes the divisor's reciprocal once.
+#if ORMIC_EXTENDED_IS_SOFT
+using ExtendedDivisor = SoftExtendedDivisor;
+#else
+class ExtendedDivisor {
+ public:
+  constexpr ExtendedDivisor() = default;
+  constexpr explicit ExtendedDivisor(long double d) : d_(d) {}
+  constexpr long double value() const { return d_; }
+  constexpr long double Divide(long double n) const { return n / d_; }
+
+ private:
+  long double d_ = 1;
+};
+#endif
+
 // m * 2^e, exact.
 constexpr Extended ExtendedScaled(std::uint64_t m, int e) {
 #if ORMIC_EXTENDED_IS_SOFT

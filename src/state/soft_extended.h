@@ -67,6 +67,36 @@ constexpr std::uint64_t Div128By64(std::uint64_t u1, std::uint64_t u0, std::uint
   return (q1 << 32) | q0;
 }
 
+// The reciprocal of v (top bit set) for DivPrepared: floor((2^128 - 1) / v)
+// - 2^64.
+constexpr std::uint64_t Reciprocal(std::uint64_t v) {
+  std::uint64_t rem = 0;
+  return Div128By64(~v, ~std::uint64_t{0}, v, rem);
+}
+
+// Div128By64 with the divisor's reciprocal computed beforehand: two
+// multiplications instead of two divisions (Moeller and Granlund,
+// "Improved division by invariant integers", 2011, algorithm 4).
+constexpr std::uint64_t DivPrepared(std::uint64_t u1, std::uint64_t u0, std::uint64_t v,
+                                    std::uint64_t reciprocal, std::uint64_t& rem) {
+  std::uint64_t q1 = 0;
+  std::uint64_t q0 = 0;
+  Mul64(reciprocal, u1, q1, q0);
+  q0 += u0;
+  q1 += u1 + 1 + (q0 < u0 ? 1 : 0);
+  std::uint64_t r = u0 - q1 * v;
+  // One too many: most often, and not predictable, so without a branch.
+  const std::uint64_t over = std::uint64_t{0} - static_cast<std::uint64_t>(r > q0);
+  q1 += over;
+  r += v & over;
+  if (r >= v) {  // rare
+    ++q1;
+    r -= v;
+  }
+  rem = r;
+  return q1;
+}
+
 }  // namespace wide
 
 class SoftExtended {
@@ -78,11 +108,11 @@ class SoftExtended {
 
   constexpr SoftExtended() = default;
   // Exact conversions.
-  constexpr SoftExtended(double d) { *this = FromDouble(d); }  // NOLINT(runtime/explicit)
+  [[gnu::always_inline]] constexpr SoftExtended(double d) { *this = FromDouble(d); }  // NOLINT(runtime/explicit)
   constexpr SoftExtended(int i) { *this = FromInt(i); }        // NOLINT(runtime/explicit)
 
   // Rounds to the nearest double, ties to even.
-  constexpr explicit operator double() const { return ToDouble(); }
+  [[gnu::always_inline]] constexpr explicit operator double() const { return ToDouble(); }
 
   static constexpr SoftExtended FromUint64(std::uint64_t u, bool neg = false) {
     SoftExtended r;
@@ -134,10 +164,10 @@ class SoftExtended {
     a.neg_ = !a.neg_;
     return a;
   }
-  friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) { return Add(a, b, false); }
-  friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) { return Add(a, b, true); }
-  friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) { return Mul(a, b); }
-  friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) { return Div(a, b); }
+  [[gnu::always_inline]] friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) { return Add(a, b, false); }
+  [[gnu::always_inline]] friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) { return Add(a, b, true); }
+  [[gnu::always_inline]] friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) { return Mul(a, b); }
+  [[gnu::always_inline]] friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) { return Div(a, b); }
   SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
   SoftExtended& operator-=(SoftExtended b) { return *this = *this - b; }
   SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
@@ -154,7 +184,14 @@ class SoftExtended {
   friend constexpr bool operator>=(SoftExtended a, SoftExtended b) { return b <= a; }
 
  private:
-  static constexpr SoftExtended FromDouble(double d) {
+  [[gnu::always_inline]] static constexpr SoftExtended FromDouble(double d) {
+    const std::uint64_t bits = __builtin_bit_cast(std::uint64_t, d);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased != 0 && biased != 0x7FF) return Normal((bits >> 63) != 0, biased - 1023, (bits << 11) | kTop);
+    return FromDoubleSlow(d);
+  }
+
+  static constexpr SoftExtended FromDoubleSlow(double d) {
     const std::uint64_t bits = __builtin_bit_cast(std::uint64_t, d);
     const bool neg = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -186,7 +223,26 @@ class SoftExtended {
     return FromUint64(u, neg);
   }
 
-  constexpr double ToDouble() const {
+  // Both conversions, + - * / and the comparisons take a short way for
+  // normal operands and results (the leading bit set, the exponent far from
+  // both ends of the range), written without branches on the data where
+  // rounding decides, and inlined; everything else goes the general way below.
+  [[gnu::always_inline]] constexpr double ToDouble() const {
+    if (kind_ == Kind::Finite && (mant_ >> 63) != 0 && exp_ >= -1022 && exp_ < 1023) {
+      const std::uint64_t kept = mant_ >> 11;
+      const std::uint64_t rest = mant_ & 0x7FF;
+      // Up when rest + (kept odd) exceeds half of the last place.
+      const std::uint64_t up = (rest + (kept & 1) + 0x3FF) >> 11;
+      // kept carries the leading bit (2^52); a carry out of the 53 bits
+      // lands in the exponent field by itself.
+      const std::uint64_t bits = (static_cast<std::uint64_t>(neg_) << 63) |
+                                 (static_cast<std::uint64_t>(exp_ + 1022) << 52);
+      return __builtin_bit_cast(double, bits + kept + up);
+    }
+    return ToDoubleSlow();
+  }
+
+  constexpr double ToDoubleSlow() const {
     const std::uint64_t sign = neg_ ? std::uint64_t{1} << 63 : 0;
     switch (kind_) {
       case Kind::Zero:
@@ -294,7 +350,92 @@ class SoftExtended {
   // The leading-zero count of a normal or subnormal significand.
   static constexpr int Clz(std::uint64_t m) { return __builtin_clzll(m); }
 
-  static constexpr SoftExtended Add(SoftExtended a, SoftExtended b, bool subtract) {
+  static constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+
+  static constexpr SoftExtended Normal(bool neg, int exp, std::uint64_t mant) {
+    SoftExtended r;
+    r.kind_ = Kind::Finite;
+    r.neg_ = neg;
+    r.exp_ = exp;
+    r.mant_ = mant;
+    return r;
+  }
+
+  static constexpr bool BothNormal(const SoftExtended& a, const SoftExtended& b) {
+    return a.kind_ == Kind::Finite && b.kind_ == Kind::Finite && (a.mant_ & b.mant_ & kTop) != 0;
+  }
+
+  // 1 when hi:lo, hi the significand and lo the bits below it, rounds up to
+  // nearest even.
+  static constexpr std::uint64_t RoundsUp(std::uint64_t hi, std::uint64_t lo) {
+    return (lo >> 63) & (static_cast<std::uint64_t>((lo << 1) != 0) | (hi & 1));
+  }
+
+  // hi:lo rounded, for a result whose exponent e lies inside the range: the
+  // value, or the general way's when it does not.
+  [[gnu::always_inline]] static constexpr SoftExtended RoundNormal(bool neg, int e, std::uint64_t hi,
+                                                                 std::uint64_t lo) {
+    const std::uint64_t mant = hi + RoundsUp(hi, lo);
+    if (mant == 0) return RoundPack(neg, e, hi, lo, false);  // rounded up past the top
+    return Normal(neg, e, mant);
+  }
+
+  static constexpr bool InsideForAdd(int e) { return e > kMinExp + 64 && e < kMaxExp - 1; }
+
+  [[gnu::always_inline]] static constexpr SoftExtended Add(SoftExtended a, SoftExtended b, bool subtract) {
+    // Exponents at most 63 apart and far enough from both ends that neither
+    // a carry nor a cancellation leaves the range.
+    if (BothNormal(a, b) && a.exp_ - b.exp_ < 64 && b.exp_ - a.exp_ < 64 && InsideForAdd(a.exp_) &&
+        InsideForAdd(b.exp_)) {
+      const bool nb = b.neg_ != subtract;
+      // a the larger in magnitude.
+      bool neg = a.neg_;
+      int e = a.exp_;
+      std::uint64_t ma = a.mant_;
+      std::uint64_t mb = b.mant_;
+      int d = a.exp_ - b.exp_;
+      if (d < 0 || (d == 0 && mb > ma)) {
+        ma = b.mant_;
+        mb = a.mant_;
+        e = b.exp_;
+        d = -d;
+        neg = nb;
+      }
+      // b's significand shifted to a's scale: bh in the same word, bl below.
+      const std::uint64_t bh = mb >> d;
+      const std::uint64_t bl = d == 0 ? 0 : mb << (64 - d);
+      std::uint64_t hi = 0;
+      std::uint64_t lo = 0;
+      if (a.neg_ == nb) {
+        hi = ma + bh;
+        lo = bl;
+        if (hi < ma) {
+          // Carry out of the top: one place right, the bit shifted out kept
+          // as a sticky bit.
+          lo = (lo >> 1) | (hi << 63) | (lo & 1);
+          hi = (hi >> 1) | kTop;
+          ++e;
+        }
+      } else {
+        lo = std::uint64_t{0} - bl;
+        hi = ma - bh - (bl != 0 ? 1 : 0);
+        if (hi == 0) {
+          if (lo == 0) return SoftExtended();  // exact cancellation: +0
+          return AddGeneral(a, b, subtract);
+        }
+        const int s = __builtin_clzll(hi);
+        if (s != 0) {
+          hi = (hi << s) | (lo >> (64 - s));
+          lo <<= s;
+          e -= s;
+        }
+      }
+      return RoundNormal(neg, e, hi, lo);
+    }
+    return AddGeneral(a, b, subtract);
+  }
+
+  static constexpr SoftExtended AddGeneral(SoftExtended a, SoftExtended b, bool subtract) {
     // A NaN operand comes back as it is (its sign unchanged by a subtraction).
     if (a.kind_ == Kind::NaN || b.kind_ == Kind::NaN) return PickNaN(a, b);
     if (subtract) b.neg_ = !b.neg_;
@@ -367,7 +508,23 @@ class SoftExtended {
     return RoundPack(a.neg_, e, hi, lo, sticky);
   }
 
-  static constexpr SoftExtended Mul(SoftExtended a, SoftExtended b) {
+  [[gnu::always_inline]] static constexpr SoftExtended Mul(SoftExtended a, SoftExtended b) {
+    const int e = a.exp_ + b.exp_ + 1;
+    if (BothNormal(a, b) && e > kMinExp + 1 && e < kMaxExp) {
+      std::uint64_t hi = 0;
+      std::uint64_t lo = 0;
+      wide::Mul64(a.mant_, b.mant_, hi, lo);
+      // The product of two significands in [2^63, 2^64) has its top bit at
+      // 127 or 126.
+      const int s = static_cast<int>(1 - (hi >> 63));
+      hi = (hi << s) | ((lo >> 63) & static_cast<std::uint64_t>(s));
+      lo <<= s;
+      return RoundNormal(a.neg_ != b.neg_, e - s, hi, lo);
+    }
+    return MulGeneral(a, b);
+  }
+
+  static constexpr SoftExtended MulGeneral(SoftExtended a, SoftExtended b) {
     const bool neg = a.neg_ != b.neg_;
     if (a.kind_ == Kind::NaN || b.kind_ == Kind::NaN) return PickNaN(a, b);
     if (a.kind_ == Kind::Inf || b.kind_ == Kind::Inf) {
@@ -388,7 +545,33 @@ class SoftExtended {
     return RoundPack(neg, e, hi, lo, false);
   }
 
-  static constexpr SoftExtended Div(SoftExtended a, SoftExtended b) {
+  [[gnu::always_inline]] static constexpr SoftExtended Div(SoftExtended a, SoftExtended b) {
+    return DivCore(a, b, false, 0);
+  }
+
+  // a / b, the significands' quotient by Div128By64, or with `prepared` by
+  // the prepared division with b's reciprocal.
+  [[gnu::always_inline]] static constexpr SoftExtended DivCore(SoftExtended a, SoftExtended b,
+                                                               bool prepared, std::uint64_t reciprocal) {
+    const int e = a.exp_ - b.exp_;
+    if (BothNormal(a, b) && e > kMinExp + 1 && e < kMaxExp) {
+      // As below: ma * 2^63 (or 2^64 when ma < mb) over mb.
+      const std::uint64_t ma = a.mant_;
+      const std::uint64_t mb = b.mant_;
+      const std::uint64_t below = ma < mb ? 1 : 0;
+      const std::uint64_t u1 = ma >> (1 - below);
+      const std::uint64_t u0 = (ma << 63) & (below - 1);
+      std::uint64_t r = 0;
+      const std::uint64_t q = prepared ? wide::DivPrepared(u1, u0, mb, reciprocal, r)
+                                       : wide::Div128By64(u1, u0, mb, r);
+      const std::uint64_t other = mb - r;
+      const std::uint64_t lo = (r >= other ? kTop : 0) | (r != 0 && r != other ? 1 : 0);
+      return RoundNormal(a.neg_ != b.neg_, e - static_cast<int>(below), q, lo);
+    }
+    return DivGeneral(a, b);
+  }
+
+  static constexpr SoftExtended DivGeneral(SoftExtended a, SoftExtended b) {
     const bool neg = a.neg_ != b.neg_;
     if (a.kind_ == Kind::NaN || b.kind_ == Kind::NaN) return PickNaN(a, b);
     if (a.kind_ == Kind::Inf) {
@@ -465,10 +648,32 @@ class SoftExtended {
     return neg_ ? -1 : 1;
   }
 
+  friend class SoftExtendedDivisor;
+
   std::uint64_t mant_ = 0;
   int exp_ = 0;
   Kind kind_ = Kind::Zero;
   bool neg_ = false;
+};
+
+// A divisor used for many quotients: n / d with the same bits as the
+// operator, its significand's reciprocal computed once.
+class SoftExtendedDivisor {
+ public:
+  constexpr SoftExtendedDivisor() : SoftExtendedDivisor(SoftExtended(1)) {}
+  constexpr explicit SoftExtendedDivisor(SoftExtended d)
+      : d_(d), reciprocal_((d.mant_ >> 63) != 0 ? wide::Reciprocal(d.mant_) : 0) {}
+
+  constexpr SoftExtended value() const { return d_; }
+
+  [[gnu::always_inline]] constexpr SoftExtended Divide(SoftExtended n) const {
+    // Only a normal divisor has a reciprocal; the others go the general way.
+    return SoftExtended::DivCore(n, d_, true, reciprocal_);
+  }
+
+ private:
+  SoftExtended d_;
+  std::uint64_t reciprocal_ = 0;
 };
 
 }  // namespace ormic

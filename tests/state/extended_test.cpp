@@ -307,8 +307,39 @@ TEST(SoftExtendedWords, ProductAndQuotientAreExact) {
     if (got != q || r != rem) {
       if (++failures <= 5) ADD_FAILURE() << std::hex << static_cast<std::uint64_t>(u >> 64) << ":" << static_cast<std::uint64_t>(u) << " / " << v;
     }
+    // The same quotient through the divisor's reciprocal.
+    std::uint64_t r2 = 0;
+    const std::uint64_t got2 = wide::DivPrepared(static_cast<std::uint64_t>(u >> 64), static_cast<std::uint64_t>(u), v,
+                                                 wide::Reciprocal(v), r2);
+    if (got2 != q || r2 != rem) {
+      if (++failures <= 5) ADD_FAILURE() << "prepared " << std::hex << static_cast<std::uint64_t>(u >> 64) << ":" << static_cast<std::uint64_t>(u) << " / " << v;
+    }
   }
   EXPECT_EQ(failures, 0);
+}
+
+// A prepared divisor gives the operator's quotient, bit for bit, for every
+// pair of operands (the operator itself is checked against the hardware
+// above), and the general way for the divisors without a reciprocal.
+TEST(SoftExtendedDivisor, QuotientsAreTheOperators) {
+  const std::vector<SoftExtended> ops = Operands(1500);
+  long failures = 0;
+  for (const SoftExtended& b : ops) {
+    const SoftExtendedDivisor d(b);
+    for (const SoftExtended& a : ops) {
+      const SoftExtended expected = a / b;
+      const SoftExtended got = d.Divide(a);
+      const bool finite = expected.kind() == SoftExtended::Kind::Finite;
+      const bool same = got.kind() == expected.kind() && got.negative() == expected.negative() &&
+                        (!finite || got.exponent() == expected.exponent()) &&
+                        (!(finite || expected.isnan()) || got.mantissa() == expected.mantissa());
+      if (!same && ++failures <= 5) {
+        ADD_FAILURE() << std::hexfloat << static_cast<double>(a) << " / " << static_cast<double>(b);
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(static_cast<double>(SoftExtendedDivisor().Divide(SoftExtended(0.75))), 0.75);
 }
 
 // Independent of the hardware: exact results that the format fixes.

@@ -1,6 +1,7 @@
 // Number text: reading, the shortest round-trip text and exact expansions.
 // Where the standard library has the double conversions of <charconv>
-// (libstdc++), they are the reference over random values.
+// (libstdc++), they are the reference over random values; {fmt}'s fixed
+// notation is the reference of the exact expansions.
 #include "state/number_text.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <limits>
 #include <random>
 #include <string>
+
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
 
 #if defined(__GLIBCXX__)
 #include <charconv>
@@ -125,13 +129,35 @@ TEST(ExactDecimal, DoublesAndBinaryFractions) {
   x = ExactDecimalOf(std::uint64_t{5}, 40);  // 5 * 2^40
   EXPECT_EQ(x.digits, "549755813888");
   EXPECT_EQ(x.pointPos, 13);
-  // Both ways agree on doubles over their whole range.
+  // Against {fmt}'s fixed notation with decimals enough for every double
+  // (its own big-number arithmetic), over the whole range, subnormals and
+  // values of the reports' sizes included; and the binary-fraction form of
+  // the same value.
+  auto fixedDigits = [](double d) {
+    const std::string text = fmt::format("{:.1100f}", d);
+    ExactDecimal out;
+    const std::size_t point = text.find('.');
+    std::string digits = text.substr(0, point) + text.substr(point + 1);
+    std::size_t lead = 0;
+    while (lead < digits.size() && digits[lead] == '0') ++lead;
+    out.pointPos = static_cast<int>(point) - static_cast<int>(lead);
+    out.digits = digits.substr(lead);
+    while (!out.digits.empty() && out.digits.back() == '0') out.digits.pop_back();
+    return out;
+  };
   std::mt19937_64 rng(11);
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 30000; ++i) {
     double d;
     const std::uint64_t bits = rng() >> 1;
     std::memcpy(&d, &bits, sizeof d);
+    if (i % 3 == 1) d = std::ldexp(static_cast<double>(rng() >> 11), -60 + static_cast<int>(rng() % 80));
+    if (i % 3 == 2) d = static_cast<double>(rng() % 2000000) / 1000.0;  // 1234.567
+    if (i % 50 == 0) d = std::ldexp(static_cast<double>(rng() >> 12), -1074);  // subnormal
     if (!std::isfinite(d) || d == 0) continue;
+    const ExactDecimal fixed = fixedDigits(d);
+    const ExactDecimal exact = ExactDecimalOf(d);
+    ASSERT_EQ(exact.digits, fixed.digits) << std::hexfloat << d;
+    ASSERT_EQ(exact.pointPos, fixed.pointPos) << std::hexfloat << d;
     int e = 0;
     const double f = std::frexp(d, &e);
     const auto m = static_cast<std::uint64_t>(std::ldexp(f, 64));

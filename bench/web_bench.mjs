@@ -71,14 +71,17 @@ function makeFile() {
   return path;
 }
 
-function nativeRun(path) {
-  const r = spawnSync('/usr/bin/time', ['-v', join(bin, program), '--batch', '--quiet', path], { encoding: 'utf8' });
+// The desktop program on the file, with its results table too (--csv) when
+// `csv`: the page always makes both the report and the table.
+function nativeRun(path, csv) {
+  const r = spawnSync('/usr/bin/time', ['-v', join(bin, program), '--batch', '--quiet', ...(csv ? ['--csv'] : []), path],
+                      { encoding: 'utf8' });
   if (r.status !== 0) throw new Error(`native run failed: ${r.stderr}`);
   const wall = r.stderr.match(/Elapsed \(wall clock\) time.*: (?:(\d+):)?(\d+):([\d.]+)/);
   const seconds = Number(wall[1] || 0) * 3600 + Number(wall[2]) * 60 + Number(wall[3]);
   const rss = Number(r.stderr.match(/Maximum resident set size \(kbytes\): (\d+)/)[1]);
   const report = statSync(path.replace(/\.txt$/, '_o.txt')).size;
-  console.log(`native ${program} --batch: ${seconds.toFixed(2)} s, ${Math.round(samples / seconds)} samples/s, ` +
+  console.log(`native ${program} --batch${csv ? ' --csv' : ''}: ${seconds.toFixed(2)} s, ${Math.round(samples / seconds)} samples/s, ` +
               `max RSS ${(rss / 1024).toFixed(0)} MiB, report ${(report / MB).toFixed(0)} MiB`);
   return seconds;
 }
@@ -215,10 +218,17 @@ try {
   siteSizes();
   const path = makeFile();
   let native = null;
+  let nativeCsv = null;
   let web = null;
-  if (!args.includes('--page-only')) native = nativeRun(path);
+  if (!args.includes('--page-only')) {
+    native = nativeRun(path, false);
+    nativeCsv = nativeRun(path, true);
+  }
   if (!args.includes('--native-only')) web = await pageRun(path);
-  if (native && web) console.log(`page / native speed: ${(native / web).toFixed(2)}x`);
+  if (native && web) {
+    console.log(`page / native speed: ${(native / web).toFixed(2)}x against the report alone, ` +
+                `${(nativeCsv / web).toFixed(2)}x against the report and the table (--csv), the page's work`);
+  }
 } finally {
   rmSync(dir, { recursive: true, force: true });
 }

@@ -4,6 +4,8 @@
 // and the per-input derivatives that re-run only the model an input feeds.
 #pragma once
 
+#include <cstdint>
+
 #include "chem/oxides.h"
 #include "models/models.h"
 #include "state/calc_state.h"
@@ -22,6 +24,32 @@ inline void LoadStoredAnalysis(const CalcState& st, MineralState& m, int phaseCo
   if (start == 0) return;
   for (int i = 1; i <= kOxideCount; ++i) m.analysis[i] = st.inputs[start + i - 1];
 }
+
+// The conditions that an equilibrium's terms without the shares depend on:
+// temperature, pressure and the reactions' H values, and whether they are
+// the ones of the terms kept. Compared bit for bit (a NaN is the same NaN).
+template <int kHCount>
+class ConditionsKey {
+ public:
+  // True when the conditions of `st` (H values from `inputs[firstH]` on) are
+  // the kept ones; otherwise they are kept from now on and false returned.
+  bool Same(const CalcState& st, int firstH) {
+    std::uint64_t now[2 + kHCount];
+    now[0] = __builtin_bit_cast(std::uint64_t, st.temperature);
+    now[1] = __builtin_bit_cast(std::uint64_t, st.pressure);
+    for (int k = 0; k < kHCount; ++k) now[2 + k] = __builtin_bit_cast(std::uint64_t, st.inputs[firstH + k]);
+    bool same = valid_;
+    for (int i = 0; i < 2 + kHCount; ++i) same = same && now[i] == bits_[i];
+    if (same) return true;
+    for (int i = 0; i < 2 + kHCount; ++i) bits_[i] = now[i];
+    valid_ = true;
+    return false;
+  }
+
+ private:
+  std::uint64_t bits_[2 + kHCount] = {};
+  bool valid_ = false;
+};
 
 // Runs the model of each of the sample's mineral lines, in input order, on its
 // stored analysis (a code without a stored analysis runs on whatever the

@@ -10,8 +10,6 @@
 #include "state/extended.h"
 #include "oxybar/equilibria.h"
 
-#include <cstring>
-
 namespace ormic {
 
 namespace {
@@ -37,8 +35,7 @@ constexpr int kH1 = 56;
 // so the last ones are kept (per thread): the same operations on the same
 // values, the same bits, about a fifth of the extended arithmetic.
 struct FixedTerms {
-  double key[2 + 4] = {};
-  bool valid = false;
+  ConditionsKey<4> conditions;
   Extended partial[4];  // numerator up to the shares
   ExtendedDivisor divisor[4];
   Extended oldPartial;
@@ -47,10 +44,7 @@ struct FixedTerms {
 
 const FixedTerms& FixedTermsFor(const CalcState& st) {
   thread_local FixedTerms cache;
-  double key[2 + 4] = {st.temperature, st.pressure};
-  for (int k = 1; k <= 4; ++k) key[1 + k] = st.inputs[kH1 + k - 1];
-  if (cache.valid && std::memcmp(key, cache.key, sizeof key) == 0) return cache;
-  std::memcpy(cache.key, key, sizeof key);
+  if (cache.conditions.Same(st, kH1)) return cache;
   const Extended t = st.temperature;
   const Extended p = st.pressure;
   for (int k = 1; k <= 4; ++k) {
@@ -63,7 +57,6 @@ const FixedTerms& FixedTermsFor(const CalcState& st) {
   const Extended h = st.inputs[kH1];
   cache.oldPartial = 187.4_ext * t + h - 861 * p;
   cache.oldDivisor = ExtendedDivisor(8.3143_ext * t * kLn10);
-  cache.valid = true;
   return cache;
 }
 

@@ -7,7 +7,6 @@
 #include "state/extended.h"
 #include "oxybar/equilibria.h"
 
-#include <cstring>
 
 namespace ormic {
 
@@ -32,8 +31,7 @@ constexpr int kH1 = 47;
 // so the last ones are kept (per thread): the same operations on the same
 // values, the same bits, about a fifth of the extended arithmetic.
 struct FixedTerms {
-  double key[2 + 3] = {};
-  bool valid = false;
+  ConditionsKey<3> conditions;
   Extended partial[3];  // numerator up to the shares
   ExtendedDivisor divisor;
   Extended oldPartial;  // the old method's value up to the shares
@@ -41,10 +39,7 @@ struct FixedTerms {
 
 const FixedTerms& FixedTermsFor(const CalcState& st) {
   thread_local FixedTerms cache;
-  double key[2 + 3] = {st.temperature, st.pressure};
-  for (int k = 1; k <= 3; ++k) key[1 + k] = st.inputs[kH1 + k - 1];
-  if (cache.valid && std::memcmp(key, cache.key, sizeof key) == 0) return cache;
-  std::memcpy(cache.key, key, sizeof key);
+  if (cache.conditions.Same(st, kH1)) return cache;
   const Extended t = st.temperature;
   const Extended p = st.pressure;
   for (int k = 1; k <= 3; ++k) {
@@ -56,7 +51,6 @@ const FixedTerms& FixedTermsFor(const CalcState& st) {
   // Bryndzia & Wood 1990.
   cache.oldPartial = -25017.0_ext / t + 8.561_ext + 95 * p / t + 220.0_ext / t + 0.35_ext -
                      36.9_ext * p / t;
-  cache.valid = true;
   return cache;
 }
 

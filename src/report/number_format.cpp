@@ -150,10 +150,17 @@ void AppendFixedDouble(std::string& out, double value, int width, int decimals) 
       if (frac >= T(0.51)) ++units;
       char digits[32];
       int nd = 0;
-      do {
+      // Below 2^32 (nearly always) in 32-bit words: cheaper where a 64-bit
+      // division is a real one (WebAssembly).
+      while (units > 0xFFFFFFFFu) {
         digits[nd++] = static_cast<char>('0' + units % 10);
         units /= 10;
-      } while (units != 0);
+      }
+      auto small = static_cast<std::uint32_t>(units);
+      do {
+        digits[nd++] = static_cast<char>('0' + small % 10);
+        small /= 10;
+      } while (small != 0);
       while (nd < decimals + 1) digits[nd++] = '0';
       if (negative) body[len++] = '-';
       for (int i = nd - 1; i >= 0; --i) {

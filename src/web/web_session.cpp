@@ -9,16 +9,22 @@
 // through the functions imported below (web/src/worker.js defines them):
 //
 //   Module.onReportPiece(bytes)      the next bytes of the report (Uint8Array)
-//   Module.onTableRow(bytes)         the results table's header row when the
-//                                    report has been created, then one row per
-//                                    reported sample: the row's bytes as the
+//   Module.onTableRow(bytes)         the results table: its header row
+//                                    alone as soon as the report has been
+//                                    created, then the next whole rows, one
+//                                    per reported sample; their bytes as the
 //                                    desktop's NAME_o.csv has them, CR LF
 //                                    included (Uint8Array)
 //   Module.onPlotPoint(name, pressure, deltaFmq, sigma, [r1..r4])
+//                                    per reported sample
 //   Module.onProgress(samples, bytesRead, fileBytes)
 //                                    every 64 samples (reported or not);
 //                                    returning true cancels the run before
 //                                    the next sample
+//
+// Rows and points are handed over in batches, each time before onProgress
+// and at the end of the run: one call into JavaScript per batch rather than
+// per sample.
 //
 // The file is a sample file or a table of analyses (.csv or .tsv, read as the
 // desktop's Run command reads it; a .xlsx or .ods workbook is refused with a
@@ -27,6 +33,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "input/run_error.h"
 #include "input/sample_reader.h"
@@ -43,9 +50,15 @@ EM_JS(void, ormic_report_piece, (const char* data, int size), {
 EM_JS(void, ormic_table_row, (const char* data, int size), {
   Module.onTableRow(HEAPU8.slice(data, data + size));
 });
-EM_JS(void, ormic_plot_point, (const char* name, double pressure, double deltaFmq, double sigma,
-                               double r1, double r2, double r3, double r4), {
-  Module.onPlotPoint(UTF8ToString(name), pressure, deltaFmq, sigma, [r1, r2, r3, r4]);
+// `count` points: their names at the offsets `nameAt` (each ended by a zero
+// byte), seven values each (pressure, deltaFmq, sigma, r1..r4).
+EM_JS(void, ormic_plot_points, (const char* names, const std::uint32_t* nameAt, const double* values,
+                                int count), {
+  for (var i = 0; i < count; ++i) {
+    var v = (values >> 3) + 7 * i;
+    Module.onPlotPoint(UTF8ToString(names + HEAPU32[(nameAt >> 2) + i]), HEAPF64[v], HEAPF64[v + 1],
+                       HEAPF64[v + 2], [HEAPF64[v + 3], HEAPF64[v + 4], HEAPF64[v + 5], HEAPF64[v + 6]]);
+  }
 });
 EM_JS(int, ormic_progress, (double samples, double bytesRead, double fileBytes), {
   return Module.onProgress(samples, bytesRead, fileBytes) ? 1 : 0;
@@ -66,30 +79,50 @@ class WebObserver : public SampleObserver {
   void OnRunStart(const std::string& reportPath) override {
     reportFile = reportPath;
     cancellable = true;
+    // At once: it tells the page that the report exists.
     const std::string header = CsvHeader(program_) + "\r\n";
     ormic_table_row(header.data(), static_cast<int>(header.size()));
   }
   void OnSampleResults(const CalcState& st) override {
     // The row's bytes as they are (a sample name need not be UTF-8), with
     // its CR LF line end.
-    const std::string row = CsvRow(st) + "\r\n";
-    ormic_table_row(row.data(), static_cast<int>(row.size()));
+    rows_ += CsvRow(st);
+    rows_ += "\r\n";
     const PlotSample p = PlotSampleFrom(ExtractSampleResults(st));
-    ormic_plot_point(p.name.c_str(), p.pressure, p.deltaFmq, p.sigma, p.equilibriumDeltaFmq[0],
-                     p.equilibriumDeltaFmq[1], p.equilibriumDeltaFmq[2],
-                     p.equilibriumDeltaFmq[3]);
+    nameAt_.push_back(static_cast<std::uint32_t>(names_.size()));
+    names_ += p.name;
+    names_.push_back('\0');
+    values_.insert(values_.end(), {p.pressure, p.deltaFmq, p.sigma, p.equilibriumDeltaFmq[0],
+                                   p.equilibriumDeltaFmq[1], p.equilibriumDeltaFmq[2],
+                                   p.equilibriumDeltaFmq[3]});
   }
   // The page is asked every 64 samples whether to go on; a cancelled run
   // ends as on the desktop (RunError Cancelled, the report as far as written).
   bool OnSampleDone(const RunProgress& progress) override {
     if ((progress.samples & 63) != 0) return true;
+    Flush();
     return ormic_progress(static_cast<double>(progress.samples),
                           static_cast<double>(progress.bytesRead),
                           static_cast<double>(progress.fileBytes)) == 0;
   }
+  // Hands the rows and points gathered since the last time to the page.
+  void Flush() {
+    if (!rows_.empty()) ormic_table_row(rows_.data(), static_cast<int>(rows_.size()));
+    if (!nameAt_.empty()) {
+      ormic_plot_points(names_.data(), nameAt_.data(), values_.data(), static_cast<int>(nameAt_.size()));
+    }
+    rows_.clear();
+    names_.clear();
+    nameAt_.clear();
+    values_.clear();
+  }
 
  private:
   Program program_;
+  std::string rows_;
+  std::string names_;
+  std::vector<std::uint32_t> nameAt_;
+  std::vector<double> values_;
 };
 
 void ReportPiece(void* /*context*/, const char* data, std::size_t size) {
@@ -142,7 +175,9 @@ EMSCRIPTEN_KEEPALIVE int ormic_run(int program, int oldMethod, const char* input
     ReportWriter out;
     out.CreateStreaming(reportPath, ReportPiece, nullptr);
     RunOpenFiles(info, st, in, out, &observer);
+    observer.Flush();
   } catch (const RunError& e) {
+    observer.Flush();
     lastError = e.cause();
     lastErrorPath = std::string(FileNamePart(e.path()));
     lastErrorLine = e.line();

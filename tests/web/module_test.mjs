@@ -126,7 +126,7 @@ test('the worker\'s calls: cancel between samples, report names, table errors', 
   const ormic = await createOrmic({
     wasmBinary: fs.readFileSync(path.resolve(moduleJs).replace(/\.js$/, '.wasm')),
     onReportPiece() {},
-    onTableRow() { rows += 1; },
+    onTableRow(bytes) { rows += bytes.filter((b) => b === 10).length; },
     onPlotPoint() {},
     onProgress(samples, bytesRead, fileBytes) {
       progress.push({ samples, bytesRead, fileBytes, canCancel: ormic._ormic_can_cancel() });

@@ -3,8 +3,8 @@
 // the core's spreadsheet tests (run against it in the WebAssembly build) do
 // not reach: zip bombs refused while they inflate, truncated and damaged
 // archives, part names without regard to case, repeated .ods rows and
-// columns, the text nodes the desktop's XML parser keeps, and texts handed
-// to the module byte for byte.
+// columns, the order of errors, the text nodes the desktop's XML parser
+// keeps, and texts handed to the module byte for byte.
 // Usage: node tests/web/workbook_test.mjs
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -211,6 +211,29 @@ test('.ods rows and columns repeated, texts and values of cells', () => {
                             { column: 1, number: false, text: 's' },
                             { column: 2, number: true, text: '0.25' }] },
   ]);
+});
+
+test('errors come in the desktop\'s order: the part\'s XML first, then the sheets read', () => {
+  const book = (sheet) => xlsx({
+    'xl/workbook.xml': '<workbook><sheets><sheet name="S" r:id="r1"/></sheets></workbook>',
+    'xl/_rels/workbook.xml.rels': '<Relationships><Relationship Id="r1" Type="t" Target="s.xml"/></Relationships>',
+    'xl/s.xml': sheet,
+  });
+  const outOfOrder = '<worksheet><sheetData><row r="5"><c><v>1</v></c></row><row r="2"/>';
+  assert.deepEqual(failure('xlsx', book(`${outOfOrder}</sheetData></worksheet>`)),
+                   { kind: UNREADABLE, message: 'damaged .xlsx workbook: row 2 out of order' });
+  // (The XML parser's own words follow the part's name.)
+  const damaged = failure('xlsx', book(`${outOfOrder}</sheetData></worksheet`));
+  assert.equal(damaged.kind, UNREADABLE);
+  assert.match(damaged.message, /^damaged spreadsheet: xl\/s\.xml: line 1, column \d+: ./);
+  // A damaged row in a sheet that is not read is never met.
+  const tables = '<table:table table:name="A"><table:table-row><table:table-cell office:value-type="float" ' +
+    'office:value="2"/></table:table-row></table:table><table:table table:name="B">' +
+    '<table:table-row table:number-rows-repeated="x"/></table:table>';
+  const ods = openWorkbook('ods', zip([{ name: 'content.xml', data: odsContent(tables) }]));
+  assert.deepEqual(ods.names, ['A', 'B']);
+  assert.deepEqual(ods.sheet(0).rows, [{ number: 1, cells: [{ column: 0, number: true, text: '2' }] }]);
+  assert.throws(() => ods.sheet(1), { kind: UNREADABLE, message: 'damaged .ods spreadsheet: number-rows-repeated "x"' });
 });
 
 test('text nodes: whitespace alone in an element is kept, between elements dropped', () => {

@@ -27,8 +27,8 @@ const MAX_SPACES = 1024;     // one <text:s text:c="..."/>
 // the limits are checked after each piece.
 const READ_PIECE = 32768;
 // Compressed bytes given to the inflater at a time: what one step can expand
-// to stays a few MiB.
-const INFLATE_STEP = 4096;
+// to stays below 17 MiB (deflate expands at most 1032 times).
+const INFLATE_STEP = 16384;
 
 export const UNREADABLE = 1;
 export const TOO_LARGE = 2;
@@ -250,7 +250,7 @@ export class ZipParts {
 
     // The expanded bytes, checked against the limits at every full piece
     // (and at the end) as they come.
-    const pieces = [];
+    let pieces = [];
     let produced = 0;
     let checked = 0;
     const check = (upTo) => {
@@ -275,14 +275,37 @@ export class ZipParts {
         throw damaged();
       }
     } else {
-      const inflater = new Inflate((chunk) => take(chunk));
-      try {
-        if (data.length === 0) inflater.push(new Uint8Array(0), true);
-        for (let i = 0; i < data.length; i += INFLATE_STEP) {
-          inflater.push(data.subarray(i, i + INFLATE_STEP), i + INFLATE_STEP >= data.length);
+      // Inflates the data, the bytes before `fine` in steps of INFLATE_STEP,
+      // the rest byte by byte; returns where the step that failed began, or
+      // -1. (A failing step hands on none of its bytes.)
+      const inflate = (fine) => {
+        const inflater = new Inflate((chunk) => take(chunk));
+        let at = 0;
+        try {
+          if (data.length === 0) inflater.push(data, true);
+          while (at < data.length) {
+            const step = at < fine ? Math.min(INFLATE_STEP, fine - at) : 1;
+            inflater.push(data.subarray(at, at + step), at + step >= data.length);
+            at += step;
+          }
+          return -1;
+        } catch (e) {
+          if (e instanceof WorkbookError) throw e;
+          return at;
         }
-      } catch (e) {
-        if (e instanceof WorkbookError) throw e;
+      };
+      const failed = inflate(data.length);
+      if (failed >= 0) {
+        // Damaged data. The desktop counts what it expanded to before the
+        // damage: where the failed step could have crossed a limit, the data
+        // is inflated again up to it, and from it on byte by byte.
+        const room = Math.min(MAX_PART_BYTES, MAX_ARCHIVE_BYTES - this.total);
+        if (produced + INFLATE_STEP * 1032 + READ_PIECE > room) {
+          pieces = [];
+          produced = 0;
+          checked = 0;
+          inflate(failed);
+        }
         check(produced);
         throw damaged();
       }
@@ -303,10 +326,18 @@ export class ZipParts {
 }
 
 // --- XML -----------------------------------------------------------------
-// A part as a tree of elements ({name, attributes, children}) and texts
-// ({text}), with the texts kept as the desktop's parser keeps them: a text of
-// whitespace only is dropped unless it is all that its element holds; texts
-// on either side of a comment or processing instruction are two texts.
+// A part as a tree of elements ({name, local, attributes, children}) and
+// texts ({text}), with the texts kept as the desktop's parser keeps them: a
+// text of whitespace only is dropped unless it is all that its element holds;
+// texts on either side of a comment or processing instruction are two texts.
+//
+// A large part is not kept whole: `hooks.open(node, parent)` may mark an
+// element as it opens, and `hooks.close(node, parent)` turns each element as
+// it closes into what stands for it in its parent (itself, a smaller
+// summary, or null for nothing), so that a sheet's cells are taken row by
+// row. As the desktop parses a part whole before it looks at it, an error
+// that close throws is kept until the part has been parsed (a damaged part is
+// refused as such first); after it, close is no longer called.
 
 function isSpaceOnly(text) {
   return /^[ \t\r\n]*$/.test(text);
@@ -353,7 +384,7 @@ function firstText(node) {
 }
 
 // `state.loose` is set when the part is not valid UTF-8 (see decodeLoose).
-export function parseXml(bytes, part, state) {
+export function parseXml(bytes, part, state, hooks = null) {
   let text;
   try {
     text = utf8.decode(bytes);
@@ -368,6 +399,7 @@ export function parseXml(bytes, part, state) {
     const last = list[list.length - 1];
     if (last && last.space) list.pop();
   };
+  let failure = null;  // what hooks.close threw first
   const parser = new SaxesParser({ position: true });
   parser.on('error', (e) => {
     // An unknown entity stays as it is written.
@@ -378,13 +410,30 @@ export function parseXml(bytes, part, state) {
   parser.on('opentag', (tag) => {
     dropTrailingSpace();
     const node = { name: tag.name, local: localName(tag.name), attributes: tag.attributes, children: [] };
-    stack[stack.length - 1].children.push(node);
+    const parent = stack[stack.length - 1];
+    if (hooks) hooks.open(node, parent);
+    parent.children.push(node);
     stack.push(node);
   });
   parser.on('closetag', () => {
     const node = stack[stack.length - 1];
     if (node.children.length > 1) dropTrailingSpace();
     stack.pop();
+    if (!hooks) return;
+    const parent = stack[stack.length - 1];
+    let kept = null;
+    if (failure === null) {
+      try {
+        kept = hooks.close(node, parent);
+      } catch (e) {
+        if (!(e instanceof WorkbookError)) throw e;
+        failure = e;
+      }
+    }
+    if (kept !== node) {
+      parent.children.pop();
+      if (kept) parent.children.push(kept);
+    }
   });
   parser.on('text', (t) => {
     if (stack.length === 1) return;  // around the root element
@@ -397,6 +446,7 @@ export function parseXml(bytes, part, state) {
   parser.on('comment', dropTrailingSpace);
   parser.on('processinginstruction', dropTrailingSpace);
   parser.write(text).close();
+  if (failure) throw failure;
   return root;
 }
 
@@ -503,10 +553,22 @@ class XlsxBook {
     if (!this.sharedPart) return strings;
     const text = this.zip.read(this.sharedPart);
     if (!text) return strings;
-    const doc = parseXml(text, this.sharedPart, this.state);
-    for (const si of children(child(doc, 'sst'))) {
-      if (is(si, 'si')) strings.push(stringItem(si, 0));
-    }
+    // Each string item as it closes.
+    parseXml(text, this.sharedPart, this.state, {
+      open(node, parent) {
+        if (parent.local === '' && node.local === 'sst' && !parent.seen) {
+          parent.seen = true;
+          node.sst = true;
+        } else if (parent.sst && node.local === 'si') {
+          node.item = true;
+        }
+      },
+      close(node) {
+        if (!node.item) return node;
+        strings.push(stringItem(node, 0));
+        return null;
+      },
+    });
     return strings;
   }
 
@@ -520,8 +582,9 @@ class XlsxBook {
     if (this.shared === null) this.shared = this.readShared();
     const text = this.zip.read(rel.target);
     if (!text) throw damagedXlsx(`sheet "${name}" is missing (${rel.target})`);
-    const doc = parseXml(text, rel.target, this.state);
-    return { name, rows: xlsxRows(doc, this.shared, this.budget) };
+    const rows = new XlsxRows(this.shared, this.budget);
+    parseXml(text, rel.target, this.state, rows.hooks());
+    return { name, rows: rows.rows };
   }
 }
 
@@ -544,24 +607,63 @@ function stringItem(node, depth) {
   return out;
 }
 
-function xlsxRows(doc, shared, budget) {
-  const rows = [];
-  let rowNumber = 0n;
-  for (const row of children(child(child(doc, 'worksheet'), 'sheetData'))) {
-    if (!is(row, 'row')) continue;
+const MAX_ROWS_BIG = BigInt(MAX_ROWS);
+
+// The rows of a sheet, taken as its part is parsed: the rows of the
+// worksheet's first <sheetData>, each as it closes, its cells summarized as
+// they close.
+class XlsxRows {
+  constructor(shared, budget) {
+    this.shared = shared;
+    this.budget = budget;
+    this.rows = [];
+    this.rowNumber = 0n;
+  }
+
+  hooks() {
+    return {
+      open(node, parent) {
+        if (parent.local === '' && node.local === 'worksheet' && !parent.seen) {
+          parent.seen = true;
+          node.part = 'worksheet';
+        } else if (parent.part === 'worksheet' && node.local === 'sheetData' && !parent.seen) {
+          parent.seen = true;
+          node.part = 'sheetData';
+        } else if (parent.part === 'sheetData' && node.local === 'row') {
+          node.part = 'row';
+        } else if (parent.part === 'row' && node.local === 'c') {
+          node.part = 'c';
+        }
+      },
+      close: (node) => {
+        if (node.part === 'c') {
+          const type = attr(node, 't') ?? '';
+          return { cell: true, ref: attr(node, 'r'), type, v: firstText(child(node, 'v')),
+                   is: type === 'inlineStr' ? child(node, 'is') : null };
+        }
+        if (node.part === 'row') {
+          this.row(node);
+          return null;
+        }
+        return node;
+      },
+    };
+  }
+
+  row(row) {
     const r = attr(row, 'r');
-    let number = (rowNumber + 1n) & U64;
+    let number = (this.rowNumber + 1n) & U64;
     if (r !== undefined) {
       number = readUnsigned(r);
       if (number === null) throw damagedXlsx(`row number "${r}"`);
     }
-    if (number <= rowNumber) throw damagedXlsx(`row ${number} out of order`);
-    rowNumber = number;
+    if (number <= this.rowNumber) throw damagedXlsx(`row ${number} out of order`);
+    this.rowNumber = number;
     const cells = [];
     let column = 0;  // the next column, 0-based
     for (const c of row.children) {
-      if (!is(c, 'c')) continue;
-      const ref = attr(c, 'r');
+      if (!c.cell) continue;
+      const { ref } = c;
       let at = column;
       if (ref !== undefined) {
         at = columnOfReference(ref);
@@ -571,30 +673,27 @@ function xlsxRows(doc, shared, budget) {
         throw damagedXlsx(`cell ${ref ?? ''} out of order`);
       }
       column = at + 1;
-      const type = attr(c, 't') ?? '';
-      const v = firstText(child(c, 'v'));
       let text;
       let isNumber = false;
-      if (type === 's') {
-        const index = readUnsigned(v);
-        if (index === null || index >= BigInt(shared.length)) {
-          throw damagedXlsx(`shared string "${v}" does not exist`);
+      if (c.type === 's') {
+        const index = readUnsigned(c.v);
+        if (index === null || index >= BigInt(this.shared.length)) {
+          throw damagedXlsx(`shared string "${c.v}" does not exist`);
         }
-        text = shared[Number(index)];
-      } else if (type === 'inlineStr') {
-        text = stringItem(child(c, 'is'), 0);
+        text = this.shared[Number(index)];
+      } else if (c.type === 'inlineStr') {
+        text = stringItem(c.is, 0);
       } else {
-        text = v;
-        isNumber = type === '' || type === 'n';
+        text = c.v;
+        isNumber = c.type === '' || c.type === 'n';
       }
       if (text === '') continue;
-      if (at >= MAX_COLUMNS || number > BigInt(MAX_ROWS)) throw beyondLimits();
-      budget.take(1);
+      if (at >= MAX_COLUMNS || number > MAX_ROWS_BIG) throw beyondLimits();
+      this.budget.take(1);
       cells.push({ column: at, number: isNumber, text });
     }
-    if (cells.length > 0) rows.push({ number: Number(number), cells });
+    if (cells.length > 0) this.rows.push({ number: Number(number), cells });
   }
-  return rows;
 }
 
 // --- .ods --------------------------------------------------------------------
@@ -658,21 +757,73 @@ function cellValue(cell) {
   return { number: false, text: texts.join('\n') };
 }
 
+// What stands for a cell of a table's row once it has been parsed: its span
+// and value, or the error that reading them meets (thrown only when the
+// sheet is read, as the desktop meets it).
+function cellSummary(node) {
+  try {
+    const span = count(node, 'number-columns-repeated');
+    const value = cellValue(node);
+    return { cell: true, span, number: value.number, text: value.text };
+  } catch (e) {
+    if (!(e instanceof WorkbookError)) throw e;
+    return { cell: true, error: e };
+  }
+}
+
+function rowSummary(node) {
+  const summary = { row: true, cells: node.children.filter((c) => c.cell) };
+  try {
+    summary.repeat = count(node, 'number-rows-repeated');
+  } catch (e) {
+    if (!(e instanceof WorkbookError)) throw e;
+    summary.error = e;
+  }
+  return summary;
+}
+
+const ROW_SETS = new Set(['table-row-group', 'table-header-rows', 'table-rows']);
+
+// The hooks of content.xml: the rows of the tables of the first
+// <office:spreadsheet> (in row groups, header rows and row sets too) and
+// their cells as summaries.
+const contentHooks = {
+  open(node, parent) {
+    const first = (ctx) => {
+      if (parent.seen) return;
+      parent.seen = true;
+      node.ctx = ctx;
+    };
+    if (parent.local === '' && node.local === 'document-content') first('content');
+    else if (parent.ctx === 'content' && node.local === 'body') first('body');
+    else if (parent.ctx === 'body' && node.local === 'spreadsheet') first('spreadsheet');
+    else if (parent.ctx === 'spreadsheet' && node.local === 'table') node.ctx = 'rows';
+    else if (parent.ctx === 'rows' && ROW_SETS.has(node.local)) node.ctx = 'rows';
+    else if (parent.ctx === 'rows' && node.local === 'table-row') node.ctx = 'row';
+    else if (parent.ctx === 'row' && (node.local === 'table-cell' || node.local === 'covered-table-cell')) node.ctx = 'cell';
+  },
+  close(node) {
+    if (node.ctx === 'cell') return cellSummary(node);
+    if (node.ctx === 'row') return rowSummary(node);
+    return node;
+  },
+};
+
 function odsRows(table, budget) {
   const rows = [];
   let next = 1;  // the number of the next row
-  const row = (node) => {
-    const repeat = count(node, 'number-rows-repeated');
+  const row = (summary) => {
+    if (summary.error) throw summary.error;
+    const { repeat } = summary;
     const cells = [];
     let column = 0;
-    for (const c of node.children) {
-      if (!is(c, 'table-cell') && !is(c, 'covered-table-cell')) continue;
-      const span = count(c, 'number-columns-repeated');
-      const value = cellValue(c);
-      if (value.text !== '') {
+    for (const c of summary.cells) {
+      if (c.error) throw c.error;
+      const { span } = c;
+      if (c.text !== '') {
         if (column + span > MAX_COLUMNS) throw beyondLimits();
         budget.take(span > MAX_CELLS ? MAX_CELLS + 1 : span);
-        for (let k = 0; k < span; k++) cells.push({ column: column + k, number: value.number, text: value.text });
+        for (let k = 0; k < span; k++) cells.push({ column: column + k, number: c.number, text: c.text });
       }
       column = Math.min(column + span, MAX_REPEAT);
     }
@@ -687,13 +838,12 @@ function odsRows(table, budget) {
     }
     next = Math.min(next + repeat, MAX_REPEAT);
   };
-  // Rows may stand in row groups, header rows and row sets.
   const walk = (parent, depth) => {
     if (depth > MAX_DEPTH) throw damagedOds('elements nested too deeply');
     for (const n of parent.children) {
-      if (is(n, 'table-row')) {
+      if (n.row) {
         row(n);
-      } else if (is(n, 'table-row-group') || is(n, 'table-header-rows') || is(n, 'table-rows')) {
+      } else if (ROW_SETS.has(n.local)) {
         walk(n, depth + 1);
       }
     }
@@ -714,7 +864,7 @@ class OdsBook {
     }
     const content = zip.read('content.xml');
     if (!content) throw unreadable('not an .ods spreadsheet (it has no content.xml)');
-    const doc = parseXml(content, 'content.xml', this.state);
+    const doc = parseXml(content, 'content.xml', this.state, contentHooks);
     const spreadsheet = child(child(child(doc, 'document-content'), 'body'), 'spreadsheet');
     this.sheets = children(spreadsheet).filter((t) => is(t, 'table'));
     this.names = this.sheets.map((t) => attrLocal(t, 'name') ?? '');

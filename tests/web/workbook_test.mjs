@@ -91,6 +91,14 @@ const odsContent = (tables) =>
 // workbook, sheets and shared strings are given by the caller).
 const xlsx = (parts) => zip(Object.entries(parts).map(([name, data]) => ({ name, data })));
 
+// The archive of one part with its directory entry pointing to another
+// local header.
+function localHeaderAt(archive, offset) {
+  const view = new DataView(archive.buffer);
+  view.setUint32(view.getUint32(archive.length - 6, true) + 42, offset, true);
+  return archive;
+}
+
 // Deflated zeros: `mib` MiB of them, then bytes that are no deflate data.
 function zerosThenGarbage(mib) {
   const pieces = [];
@@ -126,7 +134,15 @@ test('archives that are refused, and how', () => {
       error: [UNREADABLE, 'damaged an .xlsx workbook: xl/workbook.xml'] },
     { what: 'a wrong checksum', kind: 'xlsx', data: zip([{ ...workbook, crc: 1234 }]),
       error: [UNREADABLE, 'damaged an .xlsx workbook: xl/workbook.xml'] },
-    { what: 'fewer bytes than the directory says', kind: 'xlsx', data: zip([{ ...workbook, size: 9999 }]),
+    { what: 'a local header beyond the end', kind: 'xlsx', data: localHeaderAt(zip([workbook]), 0xfff0),
+      error: [UNREADABLE, 'damaged or encrypted an .xlsx workbook: xl/workbook.xml'] },
+    // Its signature is not checked; its lengths lead to no deflate data.
+    { what: 'a local header elsewhere', kind: 'xlsx', data: localHeaderAt(zip([workbook]), 2),
+      error: [UNREADABLE, 'damaged an .xlsx workbook: xl/workbook.xml'] },
+    // The desktop's zip library checks the size claimed for a stored part
+    // only, the checksum for every part.
+    { what: 'a wrong size of a deflated part', kind: 'xlsx', data: zip([{ ...workbook, size: 9999 }]), error: null },
+    { what: 'a wrong size of a stored part', kind: 'xlsx', data: zip([{ ...workbook, stored: true, size: 9999 }]),
       error: [UNREADABLE, 'damaged an .xlsx workbook: xl/workbook.xml'] },
     { what: 'an encrypted part', kind: 'xlsx', data: zip([{ ...workbook, flags: 1 }]),
       error: [UNREADABLE, 'damaged or encrypted an .xlsx workbook: xl/workbook.xml'] },
@@ -154,7 +170,7 @@ test('archives that are refused, and how', () => {
       error: [3, 'not an .ods spreadsheet (it is application/vnd.oasis.opendocument.text)'] },
   ];
   for (const c of cases) {
-    assert.deepEqual(failure(c.kind, c.data), { kind: c.error[0], message: c.error[1] }, c.what);
+    assert.deepEqual(failure(c.kind, c.data), c.error && { kind: c.error[0], message: c.error[1] }, c.what);
   }
 });
 

@@ -240,8 +240,11 @@ export class ZipParts {
     const damaged = () => unreadable(`damaged ${this.what}: ${name}`);
     const { bytes } = this;
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    if (entry.local + 30 > bytes.length || view.getUint32(entry.local, true) !== 0x04034b50 ||
-        (entry.flags & 1) !== 0 || (entry.method !== 0 && entry.method !== 8)) {
+    // Whether the part can be opened: what the directory says, and the local
+    // header's lengths that lead to its data (read as the desktop's zip
+    // library reads them, without checking the header's signature).
+    if ((entry.flags & 1) !== 0 || (entry.method !== 0 && entry.method !== 8) ||
+        entry.local + 30 > bytes.length) {
       throw unreadable(`damaged or encrypted ${this.what}: ${name}`);
     }
     const start = entry.local + 30 + view.getUint16(entry.local + 26, true) +
@@ -317,7 +320,11 @@ export class ZipParts {
       out.set(piece, at);
       at += piece.length;
     }
-    if (data.length < entry.compressed || produced !== entry.size || crc32(0, out) !== entry.crc) {
+    // The checksum is checked, and the size the directory claims for a part
+    // stored as it is (as the desktop's zip library does: it does not
+    // check the claimed size of a deflated part).
+    if (data.length < entry.compressed || crc32(0, out) !== entry.crc ||
+        (entry.method === 0 && produced !== entry.size)) {
       throw damaged();
     }
     this.total += produced;

@@ -253,17 +253,20 @@ test('errors come in the desktop\'s order: the part\'s XML first, then the sheet
 });
 
 test('text nodes: whitespace alone in an element is kept, between elements dropped', () => {
-  // The texts of <t> and <v> are their first text; a comment splits a text in two.
-  const sheet = '<worksheet><sheetData><row>' +
+  // The texts of <t> and <v> are their first text; a comment splits a text in
+  // two. What the desktop's parser lets pass passes: an XML declaration is
+  // not read, an unknown entity stays, any character is a character, text
+  // after the root is nothing.
+  const sheet = '<?xml version=1 what?><worksheet><sheetData><row>' +
     '<c t="inlineStr"><is><t> </t><r><t>a</t></r> <r><t> b</t></r></is></c>' +
-    '<c t="str"><v>x<!-- c -->y</v></c><c t="str"><v>&#233;&amp;&unknown;</v></c><c><v> </v></c>' +
-    '<c t="str"><v> <!-- c --></v></c><c t="str"><v><![CDATA[<z>]]></v></c></row></sheetData></worksheet>';
+    '<c t="str"><v>x<!-- c -->y</v></c><c t="str"><v>&#233;&amp;&unknown;\x01</v></c><c><v> </v></c>' +
+    '<c t="str"><v> <!-- c --></v></c><c t="str"><v><![CDATA[<z>]]></v></c></row></sheetData></worksheet>after';
   const book = openWorkbook('xlsx', xlsx({
     'xl/workbook.xml': '<workbook><sheets><sheet name="S" r:id="r1"/></sheets></workbook>',
     'xl/_rels/workbook.xml.rels': '<Relationships><Relationship Id="r1" Type="t" Target="s.xml"/></Relationships>',
     'xl/s.xml': sheet,
   }));
-  assert.deepEqual(book.sheet(0).rows[0].cells.map((c) => c.text), [' a b', 'x', 'é&&unknown;', ' ', '<z>']);
+  assert.deepEqual(book.sheet(0).rows[0].cells.map((c) => c.text), [' a b', 'x', 'é&&unknown;\x01', ' ', '<z>']);
 });
 
 // The module's answer to reading a sheet: its cells' texts as bytes.

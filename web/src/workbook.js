@@ -280,15 +280,17 @@ export class ZipParts {
     } else {
       // Inflates the data, the bytes before `fine` in steps of INFLATE_STEP,
       // the rest byte by byte; returns where the step that failed began, or
-      // -1. (A failing step hands on none of its bytes.)
+      // -1. (A failing step hands on none of its bytes.) Data that ends
+      // before its last block does is no error: as in the desktop's zip
+      // library, what it expanded to so far is the part, and the checksum
+      // decides.
       const inflate = (fine) => {
         const inflater = new Inflate((chunk) => take(chunk));
         let at = 0;
         try {
-          if (data.length === 0) inflater.push(data, true);
           while (at < data.length) {
             const step = at < fine ? Math.min(INFLATE_STEP, fine - at) : 1;
-            inflater.push(data.subarray(at, at + step), at + step >= data.length);
+            inflater.push(data.subarray(at, at + step), false);
             at += step;
           }
           return -1;
@@ -320,11 +322,12 @@ export class ZipParts {
       out.set(piece, at);
       at += piece.length;
     }
-    // The checksum is checked, and the size the directory claims for a part
-    // stored as it is (as the desktop's zip library does: it does not
-    // check the claimed size of a deflated part).
-    if (data.length < entry.compressed || crc32(0, out) !== entry.crc ||
-        (entry.method === 0 && produced !== entry.size)) {
+    // The checksum is checked, and for a part stored as it is, its sizes (as
+    // the desktop's zip library does: a deflated part ends where its data
+    // says, whatever the sizes claimed, and may claim more bytes than the
+    // archive has).
+    if (crc32(0, out) !== entry.crc ||
+        (entry.method === 0 && (data.length < entry.compressed || produced !== entry.size))) {
       throw damaged();
     }
     this.total += produced;
@@ -391,6 +394,9 @@ function firstText(node) {
 }
 
 // `state.loose` is set when the part is not valid UTF-8 (see decodeLoose).
+const TOLERATED = new RegExp('(^|: )(undefined entity|disallowed character|text data outside of root node|' +
+                             'documents may contain only one root)\\.$');
+
 export function parseXml(bytes, part, state, hooks = null) {
   let text;
   try {
@@ -406,11 +412,15 @@ export function parseXml(bytes, part, state, hooks = null) {
     const last = list[list.length - 1];
     if (last && last.space) list.pop();
   };
+  // The XML declaration is skipped unread, as the desktop's parser skips it.
+  const declaration = /^<\?xml[ \t\r\n][^]*?\?>/.exec(text);
+  if (declaration) text = ' '.repeat(declaration[0].length) + text.slice(declaration[0].length);
   let failure = null;  // what hooks.close threw first
   const parser = new SaxesParser({ position: true });
   parser.on('error', (e) => {
-    // An unknown entity stays as it is written.
-    if (/undefined entity\.$/.test(e.message)) return;
+    // What the desktop's parser lets pass: an unknown entity (it stays as it
+    // is written), any character, text or another element beside the root.
+    if (TOLERATED.test(e.message)) return;
     const message = e.message.replace(/^(\d+):(\d+): /, 'line $1, column $2: ');
     throw unreadable(`damaged spreadsheet: ${part}: ${message}`);
   });

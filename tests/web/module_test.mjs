@@ -121,6 +121,14 @@ test('failed runs: messages, statuses, partial reports', () => {
   assert.ok(!fs.existsSync(path.join(work, 'none_o.txt')));
   assert.ok(!fs.existsSync(path.join(work, 'book_o.txt')));
 
+  // A workbook's sheet by name, as with the desktop's --sheet.
+  const spinel = copy(path.join(source, 'examples', 'spinel_peridotite.xlsx'), 'spinel.xlsx');
+  const sheets = batch('brenmar', '--sheet', 'Run 2', spinel);
+  assert.equal(sheets.status, 1);
+  assert.equal(sheets.stderr, `brenmar: ${spinel}: no sheet named "Run 2" (the sheets are "Analyses")\n`);
+  assert.equal(batch('brenmar', '--sheet=Analyses', spinel).status, 0);
+  assert.equal(read(path.join(work, 'spinel_o.txt')), golden('spinel_peridotite_2016.txt'));
+
   const usage = batch('brenmar');
   assert.equal(usage.status, 2);
   assert.match(usage.stderr, /^brenmar: --batch needs at least one sample file\n/);

@@ -15,11 +15,11 @@ import { Inflate } from 'fflate';
 import { SaxesParser } from 'saxes';
 
 // The limits of src/tables/table_grid.h.
-export const MAX_PART_BYTES = 32 * 1024 * 1024;
-export const MAX_ARCHIVE_BYTES = 64 * 1024 * 1024;
-export const MAX_CELLS = 2000000;
-export const MAX_COLUMNS = 2 ** 20;
-export const MAX_ROWS = 2 ** 31;
+const MAX_PART_BYTES = 32 * 1024 * 1024;
+const MAX_ARCHIVE_BYTES = 64 * 1024 * 1024;
+const MAX_CELLS = 2000000;
+const MAX_COLUMNS = 2 ** 20;
+const MAX_ROWS = 2 ** 31;
 const MAX_DEPTH = 64;
 const MAX_REPEAT = 2 ** 40;  // keeps the .ods counters far from overflow
 const MAX_SPACES = 1024;     // one <text:s text:c="..."/>
@@ -95,7 +95,7 @@ function decodeLoose(bytes) {
 }
 
 // The bytes of a text; `loose`: the workbook has parts decoded by decodeLoose.
-export function encodeText(text, loose) {
+function encodeText(text, loose) {
   if (!loose) return encoder.encode(text);
   const out = [];
   for (const ch of text) {
@@ -219,7 +219,7 @@ function readDirectory(bytes, what) {
 
 // The parts of a zip archive, read one by one with the desktop's bounds on
 // what each part and all parts together expand to.
-export class ZipParts {
+class ZipParts {
   constructor(bytes, what, loose) {
     this.bytes = bytes;
     this.what = what;
@@ -353,7 +353,7 @@ function isSpaceOnly(text) {
   return /^[ \t\r\n]*$/.test(text);
 }
 
-export function localName(name) {
+function localName(name) {
   const colon = name.lastIndexOf(':');
   return colon < 0 ? name : name.slice(colon + 1);
 }
@@ -397,7 +397,7 @@ function firstText(node) {
 const TOLERATED = new RegExp('(^|: )(undefined entity|disallowed character|text data outside of root node|' +
                              'documents may contain only one root)\\.$');
 
-export function parseXml(bytes, part, state, hooks = null) {
+function parseXml(bytes, part, state, hooks = null) {
   let text;
   try {
     text = utf8.decode(bytes);

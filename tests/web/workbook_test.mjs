@@ -254,19 +254,21 @@ test('errors come in the desktop\'s order: the part\'s XML first, then the sheet
 
 test('text nodes: whitespace alone in an element is kept, between elements dropped', () => {
   // The texts of <t> and <v> are their first text; a comment splits a text in
-  // two. What the desktop's parser lets pass passes: an XML declaration is
-  // not read, an unknown entity stays, any character is a character, text
-  // after the root is nothing.
+  // two. What the desktop's parser lets pass passes: an XML declaration and
+  // processing instructions are not read, an unknown entity stays, a bare &
+  // is a character as any other, of an attribute given twice the first
+  // counts, text after the root is nothing.
   const sheet = '<?xml version=1 what?><worksheet><sheetData><row>' +
     '<c t="inlineStr"><is><t> </t><r><t>a</t></r> <r><t> b</t></r></is></c>' +
     '<c t="str"><v>x<!-- c -->y</v></c><c t="str"><v>&#233;&amp;&unknown;\x01</v></c><c><v> </v></c>' +
-    '<c t="str"><v> <!-- c --></v></c><c t="str"><v><![CDATA[<z>]]></v></c></row></sheetData></worksheet>after';
+    '<c t="str"><v> <!-- c --></v></c><c t="str"><v><![CDATA[<z>]]></v></c>' +
+    '<c t="str" t="n"><v>a & b<?pi &?>c</v></c></row></sheetData></worksheet>after';
   const book = openWorkbook('xlsx', xlsx({
     'xl/workbook.xml': '<workbook><sheets><sheet name="S" r:id="r1"/></sheets></workbook>',
     'xl/_rels/workbook.xml.rels': '<Relationships><Relationship Id="r1" Type="t" Target="s.xml"/></Relationships>',
     'xl/s.xml': sheet,
   }));
-  assert.deepEqual(book.sheet(0).rows[0].cells.map((c) => c.text), [' a b', 'x', 'é&&unknown;\x01', ' ', '<z>']);
+  assert.deepEqual(book.sheet(0).rows[0].cells.map((c) => c.text), [' a b', 'x', 'é&&unknown;\x01', ' ', '<z>', 'a & b']);
 });
 
 // The module's answer to reading a sheet: its cells' texts as bytes.

@@ -394,6 +394,22 @@ function firstText(node) {
 }
 
 // `state.loose` is set when the part is not valid UTF-8 (see decodeLoose).
+// What the desktop's XML parser reads differently from saxes, made what saxes
+// reads the same way: processing instructions (the XML declaration among
+// them) are skipped unread after the first character of their name, and an
+// ampersand that starts no reference is a character of its own. Comments
+// and CDATA sections stay as they are.
+const MARKUP_TO_EASE =
+  /<!--[^]*?-->|<!\[CDATA\[[^]*?\]\]>|<\?(?=[A-Za-z_:\u0080-\uffff])[^]*?\?>|&(?!(?:[A-Za-z_:][-A-Za-z0-9._:]*|#[0-9]+|#x[0-9A-Fa-f]+);)/g;
+
+function asTheDesktopReadsIt(text) {
+  if (!text.includes('<?') && !text.includes('&')) return text;
+  return text.replace(MARKUP_TO_EASE, (m) => {
+    if (m === '&') return '&amp;';
+    return m.startsWith('<?') ? '<?_?>' : m;
+  });
+}
+
 const TOLERATED = new RegExp('(^|: )(undefined entity|disallowed character|text data outside of root node|' +
                              'documents may contain only one root)\\.$');
 
@@ -412,21 +428,33 @@ function parseXml(bytes, part, state, hooks = null) {
     const last = list[list.length - 1];
     if (last && last.space) list.pop();
   };
-  // The XML declaration is skipped unread, as the desktop's parser skips it.
-  const declaration = /^<\?xml[ \t\r\n][^]*?\?>/.exec(text);
-  if (declaration) text = ' '.repeat(declaration[0].length) + text.slice(declaration[0].length);
+  text = asTheDesktopReadsIt(text);
   let failure = null;  // what hooks.close threw first
   const parser = new SaxesParser({ position: true });
+  // An attribute given twice in a tag passes too, with its first value (saxes
+  // keeps the last: the first is taken from the tag it is reading as it
+  // says so, and put back when the tag is done).
+  let firstOfTwice = null;
   parser.on('error', (e) => {
     // What the desktop's parser lets pass: an unknown entity (it stays as it
     // is written), any character, text or another element beside the root.
     if (TOLERATED.test(e.message)) return;
+    const twice = /: duplicate attribute: (.*)\.$/.exec(e.message);
+    if (twice) {
+      (firstOfTwice ??= []).push([twice[1], parser.tag.attributes[twice[1]]]);
+      return;
+    }
     const message = e.message.replace(/^(\d+):(\d+): /, 'line $1, column $2: ');
     throw unreadable(`damaged spreadsheet: ${part}: ${message}`);
   });
   parser.on('opentag', (tag) => {
     dropTrailingSpace();
-    const node = { name: tag.name, local: localName(tag.name), attributes: tag.attributes, children: [] };
+    const { attributes } = tag;
+    if (firstOfTwice) {
+      for (const [name, value] of firstOfTwice.reverse()) attributes[name] = value;
+      firstOfTwice = null;
+    }
+    const node = { name: tag.name, local: localName(tag.name), attributes, children: [] };
     const parent = stack[stack.length - 1];
     if (hooks) hooks.open(node, parent);
     parent.children.push(node);

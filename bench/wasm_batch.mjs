@@ -2,9 +2,10 @@
 // The page's module (build-web/bin/ormic_web.js) in the desktop's batch mode,
 // under Node.js, for measuring it against the desktop build:
 //
-//   node bench/wasm_batch.mjs PROGRAM --batch [--old-method] [--csv] [--quiet] FILE...
+//   node bench/wasm_batch.mjs PROGRAM --batch [--old-method] [--csv] [--quiet] [--sheet NAME] FILE...
 //
-// PROGRAM is vantor or brenmar. Each FILE (a sample file or a CSV table) is
+// PROGRAM is vantor or brenmar. Each FILE (a sample file or a table: .xlsx,
+// .ods, .csv, .tsv; --sheet names the sheet of a workbook) is
 // one run in one module instance, as in the desktop's batch mode: the report
 // NAME_o.txt and with --csv the results table NAME_o.csv are written beside
 // it with the same bytes, each report's path goes to standard output, a
@@ -39,6 +40,7 @@ if (!(programName in programs)) {
 let batch = false;
 let oldMethod = false;
 let csv = false;
+let sheet = '';
 const files = [];
 let onlyFiles = false;
 for (let i = 0; i < args.length; ++i) {
@@ -49,11 +51,11 @@ for (let i = 0; i < args.length; ++i) {
   else if (arg === '--csv') csv = true;
   else if (arg === '--quiet') { /* no progress line here */ }
   else if (arg === '--sheet') {
-    // CSV tables have no sheets; this build reads no workbooks.
     if (i + 1 >= args.length || args[i + 1] === '') usageError('--sheet needs a sheet name');
-    ++i;
+    sheet = args[++i];
   } else if (arg.startsWith('--sheet=')) {
     if (arg === '--sheet=') usageError('--sheet needs a sheet name');
+    sheet = arg.slice('--sheet='.length);
   } else if (arg === '--plot' || arg.startsWith('--plot=')) {
     usageError('--plot is not available: this build has no window library to draw charts with');
   } else if (arg === '--') onlyFiles = true;
@@ -116,8 +118,8 @@ for (const file of files) {
   run = { started: false, reportFd: null, csvFd: null, table: [], tableSize: 0, reportPath: '',
           shown };
   FS.mount(FS.filesystems.NODEFS, { root: path.resolve(dir) }, mount);
-  const result = ormic.ccall('ormic_run', 'number', ['number', 'number', 'string'],
-                             [programs[programName], oldMethod ? 1 : 0, `${mount}/${name}`]);
+  const result = ormic.ccall('ormic_run', 'number', ['number', 'number', 'string', 'string'],
+                             [programs[programName], oldMethod ? 1 : 0, `${mount}/${name}`, sheet]);
   FS.unmount(mount);
   flushTable();
   if (run.csvFd !== null) fs.closeSync(run.csvFd);

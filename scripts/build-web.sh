@@ -9,6 +9,13 @@ cd "$(dirname "$0")/.."
 # module folder, which a Node.js from elsewhere does not search by itself.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 jobs=${JOBS:-$(nproc)}
+# The page's Node packages come from the lockfile (npm ci), installed again
+# when the lockfile has changed since the last install. The module's build
+# needs them too: its workbook reader is bundled from them.
+if [ ! -f web/node_modules/.package-lock.json ] ||
+   [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
+  (cd web && npm ci --no-audit --no-fund)
+fi
 # The toolchain file directly rather than emcmake, whose test runner passes
 # Node.js an option that current versions refuse.
 cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
@@ -17,11 +24,5 @@ cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
 cmake --build build-web -j"$jobs"
 
 # The page: bundled with its Node packages into one folder of static files.
-# The packages come from the lockfile (npm ci), installed again when the
-# lockfile has changed since the last install.
-if [ ! -f web/node_modules/.package-lock.json ] ||
-   [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
-  (cd web && npm ci --no-audit --no-fund)
-fi
 node web/build.mjs build-web/site build-web/bin
 echo "site: build-web/site"

@@ -26,9 +26,9 @@
 // and at the end of the run: one call into JavaScript per batch rather than
 // per sample.
 //
-// The file is a sample file or a table of analyses (.csv or .tsv, read as the
-// desktop's Run command reads it; a .xlsx or .ods workbook is refused with a
-// message, this build has no spreadsheet readers).
+// The file is a sample file or a table of analyses (.xlsx, .ods, .csv or
+// .tsv), read as the desktop's Run command reads it; the workbooks through the
+// JavaScript reader that comes with the module (src/tables/js_spreadsheets.cpp).
 #include <emscripten.h>
 
 #include <cstdint>
@@ -151,12 +151,15 @@ int lastErrorKind = 0;
 
 extern "C" {
 
-// Runs one sample file or table: program 0 = vantor, 1 = brenmar. Returns 0
+// Runs one sample file or table: program 0 = vantor, 1 = brenmar; `sheet`
+// names the sheet of a workbook to run (null or empty: the first sheet with
+// a header row, as without the desktop's --sheet). Returns 0
 // when the run ended well, 1 after an input, table or file error
 // (ormic_error_* describe it; the report is as far as it was written, and
 // was not created at all when the file could not be opened or the table not
 // read), 2 when the page cancelled it.
-EMSCRIPTEN_KEEPALIVE int ormic_run(int program, int oldMethod, const char* inputPath) {
+EMSCRIPTEN_KEEPALIVE int ormic_run(int program, int oldMethod, const char* inputPath,
+                                   const char* sheet) {
   using namespace ormic;
   const ProgramInfo& info = kPrograms[program == 0 ? 0 : 1];
   CalcState& st = State(program);
@@ -171,7 +174,9 @@ EMSCRIPTEN_KEEPALIVE int ormic_run(int program, int oldMethod, const char* input
   int status = 0;
   try {
     SampleReader in;
-    const std::string reportPath = OpenRunInput(in, inputPath);
+    TableOptions tableOptions;
+    if (sheet != nullptr) tableOptions.sheet = sheet;
+    const std::string reportPath = OpenRunInput(in, inputPath, tableOptions);
     ReportWriter out;
     out.CreateStreaming(reportPath, ReportPiece, nullptr);
     RunOpenFiles(info, st, in, out, &observer);

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's module under Node.js through bench/wasm_batch.mjs, which takes
 // the report and the results table from the module's callbacks as the page's
-// worker does: the bundled examples and their CSV tables give the golden
-// reports under both methods, one session carries its state from run to run,
-// failed runs give the desktop's messages and statuses, and the functions
-// the page's worker calls: cancel, the report's name, errors of a table.
+// worker does: the bundled examples and their tables (.csv, .xlsx, .ods) give
+// the golden reports under both methods, one session carries its state from
+// run to run, failed runs give the desktop's messages and statuses, and the
+// functions the page's worker calls: cancel, the report's name, errors of a
+// table.
 // Usage: node module_test.mjs SOURCE_DIR MODULE_JS
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -39,18 +40,23 @@ const cases = [
   { program: 'brenmar', example: 'spinel_peridotite', golden: ['2016', '1990'] },
 ];
 
-test('examples and their CSV tables give the golden reports', () => {
+test('examples and their tables (.csv, .xlsx, .ods) give the golden reports', () => {
   for (const c of cases) {
     for (const [i, year] of c.golden.entries()) {
       const method = i === 0 ? [] : ['--old-method'];
       const sample = copy(path.join(source, 'examples', `${c.example}.txt`), `${c.example}.txt`);
       const table = copy(path.join(source, 'tests', 'tables', 'data', `${c.example}_semicolon.csv`),
                          `${c.example}_semicolon.csv`);
-      const r = batch(c.program, ...method, '--csv', sample, table);
+      // The workbooks, read by the module's JavaScript workbook reader.
+      const books = ['xlsx', 'ods'].map((ext) => copy(path.join(source, 'examples', `${c.example}.${ext}`),
+                                                      `${c.example}_${ext}.${ext}`));
+      const r = batch(c.program, ...method, '--csv', sample, table, ...books);
       assert.equal(r.stderr, '');
       assert.equal(r.status, 0);
       const reports = [path.join(work, `${c.example}_o.txt`),
-                       path.join(work, `${c.example}_semicolon_o.txt`)];
+                       path.join(work, `${c.example}_semicolon_o.txt`),
+                       path.join(work, `${c.example}_xlsx_o.txt`),
+                       path.join(work, `${c.example}_ods_o.txt`)];
       assert.equal(r.stdout, reports.map((p) => `${p}\n`).join(''));
       const expected = golden(`${c.example}_${year}.txt`);
       for (const report of reports) assert.equal(read(report), expected, `${report} (${year})`);
@@ -62,7 +68,9 @@ test('examples and their CSV tables give the golden reports', () => {
       assert.match(rows[0], /^program,method,sample,pressure_kbar,temperature_C,/);
       const samples = (read(sample).trimEnd().split('\n').length - 2) / 5;
       assert.equal(rows.length - 1, samples);
-      assert.equal(read(path.join(work, `${c.example}_semicolon_o.csv`)), csv);
+      for (const name of ['semicolon', 'xlsx', 'ods']) {
+        assert.equal(read(path.join(work, `${c.example}_${name}_o.csv`)), csv);
+      }
     }
   }
 });
@@ -107,11 +115,19 @@ test('failed runs: messages, statuses, partial reports', () => {
   assert.equal(r.stderr,
                `vantor: ${bad}:4: invalid number "6,71"\n` +
                `vantor: ${path.join(work, 'none.txt')}: No such file or directory\n` +
-               `vantor: ${book}: this build reads no .xlsx workbooks (save the sheet as .csv)\n`);
+               `vantor: ${book}: not an .xlsx workbook (not a zip archive)\n`);
   assert.equal(r.stdout, `${path.join(work, 'good_o.txt')}\n`);
   assert.ok(fs.existsSync(path.join(work, 'bad_o.txt')));  // as far as it was written
   assert.ok(!fs.existsSync(path.join(work, 'none_o.txt')));
   assert.ok(!fs.existsSync(path.join(work, 'book_o.txt')));
+
+  // A workbook's sheet by name, as with the desktop's --sheet.
+  const spinel = copy(path.join(source, 'examples', 'spinel_peridotite.xlsx'), 'spinel.xlsx');
+  const sheets = batch('brenmar', '--sheet', 'Run 2', spinel);
+  assert.equal(sheets.status, 1);
+  assert.equal(sheets.stderr, `brenmar: ${spinel}: no sheet named "Run 2" (the sheets are "Analyses")\n`);
+  assert.equal(batch('brenmar', '--sheet=Analyses', spinel).status, 0);
+  assert.equal(read(path.join(work, 'spinel_o.txt')), golden('spinel_peridotite_2016.txt'));
 
   const usage = batch('brenmar');
   assert.equal(usage.status, 2);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page in a real headless Chromium: the bundled examples under both
 // methods against the golden reports (the text the view shows and the
-// downloaded file, byte for byte), a table of analyses, input errors in the
-// error box, the calculation state carried over from run to run, cancel with
-// and without cross-origin isolation, the downloads, and no request to any
-// other origin.
+// downloaded file, byte for byte), tables of analyses (.csv, and the
+// workbooks .xlsx and .ods), input errors in the error box, the calculation
+// state carried over from run to run, cancel with and without cross-origin
+// isolation, the downloads, and no request to any other origin.
 // Usage: node tests/web/page_test.mjs   (after scripts/build-web.sh)
 // Set ORMIC_NATIVE_BIN to a folder with the desktop programs (default
 // build/bin when it exists) to compare the results table with `--csv`.
@@ -345,6 +345,38 @@ describe('the page', () => {
     }
   });
 
+  // The bundled workbooks give the reports of their sample files, as the
+  // desktop's do.
+  const workbookCases = [
+    { program: 'vantor', table: 'garnet_peridotite.xlsx', oldMethod: false, golden: 'garnet_peridotite_2016.txt', how: 'choose' },
+    { program: 'vantor', table: 'garnet_peridotite.ods', oldMethod: true, golden: 'garnet_peridotite_1995.txt', how: 'drop' },
+    { program: 'brenmar', table: 'spinel_peridotite.xlsx', oldMethod: true, golden: 'spinel_peridotite_1990.txt', how: 'drop' },
+    { program: 'brenmar', table: 'spinel_peridotite.ods', oldMethod: false, golden: 'spinel_peridotite_2016.txt', how: 'choose' },
+  ];
+  test('workbooks (.xlsx, .ods) give the reports of their sample files', async () => {
+    const page = await openPage(await serve(true));
+    for (const c of workbookCases) {
+      await chooseProgram(page, c.program, c.oldMethod);
+      const run = await runFile(page, join(EXAMPLES, c.table), c.how);
+      assert.equal(run.status, 0, await page.textContent('#error-text'));
+      const golden = readFileSync(join(GOLDEN, c.golden));
+      assert.equal(await shownReport(page), golden.toString('utf8').replace(/\n$/, ''), c.table);
+      const report = await download(page, '#download-report');
+      assert.equal(report.name, c.table.replace(/\.(xlsx|ods)$/, '_o.txt'));
+      assert.ok(report.bytes.equals(golden), `${c.table}: report differs from ${c.golden}`);
+    }
+    // A sheet named in the Sheet field: run when it exists, otherwise the
+    // desktop's message with the sheets there are.
+    await page.fill('#sheet', 'Analyses');
+    assert.equal((await runFile(page, join(EXAMPLES, 'spinel_peridotite.ods'))).status, 0);
+    await page.fill('#sheet', 'Run 2');
+    assert.equal((await runFile(page, join(EXAMPLES, 'spinel_peridotite.xlsx'))).status, 1);
+    assert.equal(await page.textContent('#error-text'),
+                 'The table cannot be run: no report was written.\n\nFile: spinel_peridotite.xlsx\n' +
+                 'Cause: no sheet named "Run 2" (the sheets are "Analyses")');
+    assert.deepEqual(page.errors, []);
+  });
+
   const errorCases = [
     {
       program: 'vantor', name: 'bad.txt', content: GARNET_SAMPLE.replace('0.35 20.5', '0,35 20.5'),
@@ -375,10 +407,12 @@ describe('the page', () => {
       await page.click('#error-ok');
       assert.equal(await page.isVisible('#error'), false);
     }
-    // A spreadsheet is turned away before any run.
-    await page.setInputFiles('#file', join(EXAMPLES, 'garnet_peridotite.xlsx'));
-    assert.match(await page.textContent('#error-text'),
-                 /^The table cannot be read\.\n\nFile: garnet_peridotite\.xlsx\nCause: spreadsheets \(\.xlsx, \.ods\) are read by the desktop programs only/);
+    // A damaged workbook (cut short) is refused before its run, as on the desktop.
+    const book = readFileSync(join(EXAMPLES, 'garnet_peridotite.xlsx'));
+    const cut = await runFile(page, scratchFile('cut.xlsx', book.subarray(0, book.length >> 1)));
+    assert.equal(cut.status, 1);
+    assert.equal(await page.textContent('#error-text'),
+                 'The table cannot be read.\n\nFile: cut.xlsx\nCause: not an .xlsx workbook (not a zip archive)');
     await page.click('#error-ok');
     // The session goes on after a failed run.
     await chooseProgram(page, 'vantor', false);

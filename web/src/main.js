@@ -160,12 +160,6 @@ async function run(file) {
   if (running || !file) return;
   hideError();
   lastRun = null;
-  if (/\.(xlsx|ods)$/i.test(file.name)) {
-    // The spreadsheet readers are not part of the web edition's module.
-    showError(`The table cannot be read.\n\nFile: ${file.name}\nCause: spreadsheets (.xlsx, .ods) ` +
-              'are read by the desktop programs only; save the sheet as CSV (.csv) to run it here');
-    return;
-  }
   const p = program();
   const oldMethod = $('old-method').checked;
   reportName = reportNameFor(file.name);
@@ -183,7 +177,7 @@ async function run(file) {
   view.schedule();
   await workerReady;
   runStarted = performance.now();
-  worker.postMessage({ type: 'run', file, program: p, oldMethod });
+  worker.postMessage({ type: 'run', file, program: p, oldMethod, sheet: $('sheet').value });
 }
 
 // 1234567 -> "1,234,567" (without Intl, whose first use stalls the page).

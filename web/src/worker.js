@@ -194,8 +194,8 @@ onmessage = async (event) => {
   let status;
   let failure = null;
   try {
-    status = ormic.ccall('ormic_run', 'number', ['number', 'number', 'string'],
-                         [msg.program, msg.oldMethod ? 1 : 0, `${dir}/${msg.file.name}`]);
+    status = ormic.ccall('ormic_run', 'number', ['number', 'number', 'string', 'string'],
+                         [msg.program, msg.oldMethod ? 1 : 0, `${dir}/${msg.file.name}`, msg.sheet || '']);
   } catch (e) {
     // The module stopped (out of memory, or a fault): it cannot go on.
     status = 3;

@@ -98,7 +98,7 @@ const ormic = await createOrmic({
       run.csvFd = fs.openSync(run.reportPath.replace(/\.txt$/, '') + '.csv', 'w');
     }
     if (run.csvFd === null) return;
-    run.table.push(row);
+    run.table.push(row.slice());  // a view of the module's memory
     run.tableSize += row.length;
     if (run.tableSize >= 1 << 20) flushTable();
   },

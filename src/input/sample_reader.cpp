@@ -17,7 +17,9 @@ namespace ormic {
 
 namespace {
 
-constexpr std::size_t kChunk = 1 << 16;
+// Read in pieces of 1 MiB: in the web page every read goes through the
+// browser's file interface, whose cost is mostly per call.
+constexpr std::size_t kChunk = 1 << 20;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -24,7 +24,8 @@
 //
 // Rows and points are handed over in batches, each time before onProgress
 // and at the end of the run: one call into JavaScript per batch rather than
-// per sample.
+// per sample. The bytes of onReportPiece and onTableRow are a view of the
+// module's memory, valid during the call only: what is kept must be copied.
 //
 // The file is a sample file or a table of analyses (.xlsx, .ods, .csv or
 // .tsv), read as the desktop's Run command reads it; the workbooks through the
@@ -45,10 +46,10 @@
 
 // clang-format off
 EM_JS(void, ormic_report_piece, (const char* data, int size), {
-  Module.onReportPiece(HEAPU8.slice(data, data + size));
+  Module.onReportPiece(HEAPU8.subarray(data, data + size));
 });
 EM_JS(void, ormic_table_row, (const char* data, int size), {
-  Module.onTableRow(HEAPU8.slice(data, data + size));
+  Module.onTableRow(HEAPU8.subarray(data, data + size));
 });
 // `count` points: their names at the offsets `nameAt` (each ended by a zero
 // byte), seven values each (pressure, deltaFmq, sigma, r1..r4).

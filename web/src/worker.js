@@ -89,7 +89,16 @@ async function closeRunFiles(files) {
 function newRun(files) {
   return {
     files,
-    report: new LinePieces(PIECE * 2),
+    // Without run files: the report's bytes gathered into pieces of whole
+    // lines for the page.
+    report: files ? null : new LinePieces(PIECE * 2),
+    // With run files: the report is written as it comes; the page is told
+    // how far it holds whole lines.
+    written: 0,       // bytes written into the report file
+    wholeLines: 0,    // end of its last line end
+    told: 0,          // bytes the page has been told of
+    newlines: 0,      // line ends not told yet
+    lastByte: -1,
     rows: [],
     names: [],
     values: [],  // per point: pressure, deltaFmq, sigma, four equilibrium ΔFMQ
@@ -98,21 +107,43 @@ function newRun(files) {
   };
 }
 
-// Sends the report bytes up to their last line end (all of them at the end
-// of a run).
+function countNewlines(bytes) {
+  let n = 0;
+  for (let i = bytes.indexOf(10); i !== -1; i = bytes.indexOf(10, i + 1)) n++;
+  return n;
+}
+
+// Writes the next report bytes (a view of the module's memory) into the
+// report file.
+function writeReport(bytes) {
+  const r = run;
+  r.files.report.write(bytes, { at: r.written });
+  const last = bytes.lastIndexOf(10);
+  if (last !== -1) {
+    r.newlines += countNewlines(bytes);
+    r.wholeLines = r.written + last + 1;
+  }
+  r.written += bytes.length;
+  if (bytes.length > 0) r.lastByte = bytes[bytes.length - 1];
+}
+
+// Tells the page of the report bytes up to their last line end (all of them
+// at the end of a run), or sends them where there are no run files.
 function sendReport(final) {
-  const piece = run.report.take(final);
+  const r = run;
+  if (r.files) {
+    const end = final ? r.written : r.wholeLines;
+    if (end <= r.told) return;
+    postMessage({ type: 'report', size: end - r.told, newlines: r.newlines, open: final && r.lastByte !== 10 });
+    r.told = end;
+    r.newlines = 0;
+    return;
+  }
+  const piece = r.report.take(final);
   if (!piece) return;
   const { bytes, newlines } = piece;
   const open = bytes[bytes.length - 1] !== 10;
-  const files = run.files;
-  if (files) {
-    files.report.write(bytes, { at: files.reportSize });
-    files.reportSize += bytes.length;
-    postMessage({ type: 'report', size: bytes.length, newlines, open });
-  } else {
-    postMessage({ type: 'report', size: bytes.length, newlines, open, bytes }, [bytes.buffer]);
-  }
+  postMessage({ type: 'report', size: bytes.length, newlines, open, bytes }, [bytes.buffer]);
 }
 
 function sendResults() {
@@ -120,12 +151,7 @@ function sendResults() {
   if (r.rows.length > 0) {
     const bytes = joinRows(r.rows);
     r.rows = [];
-    if (r.files) {
-      r.files.table.write(bytes, { at: r.files.tableSize });
-      r.files.tableSize += bytes.length;
-    } else {
-      postMessage({ type: 'table', bytes }, [bytes.buffer]);
-    }
+    postMessage({ type: 'table', bytes }, [bytes.buffer]);
   }
   if (r.names.length > 0) {
     const values = Float64Array.from(r.values);
@@ -136,12 +162,24 @@ function sendResults() {
 }
 
 const ready = createOrmic({
+  // The bytes of both are a view of the module's memory: written or copied
+  // at once.
   onReportPiece(bytes) {
+    if (run.files) {
+      writeReport(bytes);
+      return;
+    }
     run.report.add(bytes);
     if (run.report.size >= PIECE) sendReport(false);
   },
-  onTableRow(row) {
-    run.rows.push(row);
+  onTableRow(rows) {
+    const files = run.files;
+    if (files) {
+      files.table.write(rows, { at: files.tableSize });
+      files.tableSize += rows.length;
+    } else {
+      run.rows.push(rows.slice());
+    }
   },
   onPlotPoint(name, pressure, deltaFmq, sigma, equilibria) {
     run.samples++;

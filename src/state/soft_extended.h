@@ -223,7 +223,7 @@ class SoftExtended {
     return FromUint64(u, neg);
   }
 
-  // Both conversions, + - * / and the comparisons take a short way for
+  // Both conversions and + - * / take a short way for
   // normal operands and results (the leading bit set, the exponent far from
   // both ends of the range), written without branches on the data where
   // rounding decides, and inlined; everything else goes the general way below.

@@ -19,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,7 +82,7 @@ bool IsOldMethod(Program program, const std::string& method) {
 // Text between Python and the core. Sample files are bytes; names that are
 // not UTF-8 travel as lone surrogates and come back as the same bytes.
 
-py::str ToPython(const std::string& text) {
+py::str ToPython(std::string_view text) {
   PyObject* s = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
                                      "surrogateescape");
   if (s == nullptr) throw py::error_already_set();

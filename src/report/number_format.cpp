@@ -122,6 +122,57 @@ void AppendRounded(std::string& out, const DecimalDigits& x, bool negative, int 
 
 constexpr double kPow10[] = {1.0, 10.0, 100.0, 1000.0};
 
+}  // namespace
+
+std::size_t WriteFixedFast(char* out, double value, int width, int decimals) {
+  using T = double;
+  if (!(decimals >= 0 && decimals <= 3)) return 0;
+  const bool negative = std::signbit(value);
+  const T a = negative ? -value : value;
+  // Away from a rounding boundary the digit-string rule gives the ordinary
+  // rounding of the exact value. The margin of 0.01 covers the
+  // 4-followed-by-nines rule (which needs a dropped part of at least 0.498)
+  // and the error of the scaled product. (NaN fails the first test.)
+  if (!(a < T(1e9))) return 0;
+  const T scaled = a * static_cast<T>(kPow10[decimals]);
+  const T whole = std::floor(scaled);
+  const T frac = scaled - whole;
+  if (frac > T(0.49) && frac < T(0.51)) return 0;
+  // Below 1e12: in 32-bit words, cheaper where a 64-bit division is a real
+  // one (WebAssembly).
+  std::uint64_t units = static_cast<std::uint64_t>(whole);
+  if (frac >= T(0.51)) ++units;
+  char digits[16];
+  int nd = 0;
+  if (units > 0xFFFFFFFFu) {
+    auto low = static_cast<std::uint32_t>(units % 1000000000u);
+    auto high = static_cast<std::uint32_t>(units / 1000000000u);
+    for (int i = 0; i < 9; ++i) {
+      digits[nd++] = static_cast<char>('0' + low % 10);
+      low /= 10;
+    }
+    units = high;
+  }
+  auto small = static_cast<std::uint32_t>(units);
+  do {
+    digits[nd++] = static_cast<char>('0' + small % 10);
+    small /= 10;
+  } while (small != 0);
+  while (nd < decimals + 1) digits[nd++] = '0';
+  const int len = nd + (negative ? 1 : 0) + (decimals > 0 ? 1 : 0);
+  const int pad = len < width ? width - len : 0;
+  char* p = out;
+  for (int i = 0; i < pad; ++i) *p++ = ' ';
+  if (negative) *p++ = '-';
+  for (int i = nd - 1; i >= 0; --i) {
+    if (i == decimals - 1) *p++ = '.';
+    *p++ = digits[i];
+  }
+  return static_cast<std::size_t>(p - out);
+}
+
+namespace {
+
 void AppendFixedDouble(std::string& out, double value, int width, int decimals) {
   using T = double;
   if (std::isnan(value)) {
@@ -132,46 +183,16 @@ void AppendFixedDouble(std::string& out, double value, int width, int decimals) 
     AppendPadded(out, value > 0 ? "+Inf" : "-Inf", 4, width);
     return;
   }
-  char body[64];
-  std::size_t len = 0;
-  const bool negative = std::signbit(value);
-  const T a = negative ? -value : value;
-
-  // Fast path: away from a rounding boundary the digit-string rule gives the
-  // ordinary rounding of the exact value. The margin of 0.01 covers the
-  // 4-followed-by-nines rule (which needs a dropped part of at least 0.498)
-  // and the error of the scaled product.
-  if (decimals >= 0 && decimals <= 3 && a < T(1e9)) {
-    const T scaled = a * static_cast<T>(kPow10[decimals]);
-    const T whole = std::floor(scaled);
-    const T frac = scaled - whole;
-    if (!(frac > T(0.49) && frac < T(0.51))) {
-      std::uint64_t units = static_cast<std::uint64_t>(whole);
-      if (frac >= T(0.51)) ++units;
-      char digits[32];
-      int nd = 0;
-      // Below 2^32 (nearly always) in 32-bit words: cheaper where a 64-bit
-      // division is a real one (WebAssembly).
-      while (units > 0xFFFFFFFFu) {
-        digits[nd++] = static_cast<char>('0' + units % 10);
-        units /= 10;
-      }
-      auto small = static_cast<std::uint32_t>(units);
-      do {
-        digits[nd++] = static_cast<char>('0' + small % 10);
-        small /= 10;
-      } while (small != 0);
-      while (nd < decimals + 1) digits[nd++] = '0';
-      if (negative) body[len++] = '-';
-      for (int i = nd - 1; i >= 0; --i) {
-        if (i == decimals - 1) body[len++] = '.';
-        body[len++] = digits[i];
-      }
-      AppendPadded(out, body, len, width);
+  char field[FixedFastRoom(48)];
+  if (width <= 48) {
+    const std::size_t n = WriteFixedFast(field, value, width, decimals);
+    if (n != 0) {
+      out.append(field, n);
       return;
     }
   }
-
+  const bool negative = std::signbit(value);
+  const T a = negative ? -value : value;
   DecimalDigits x = FromExact(ExactDecimalOf(a));
   RoundToSignificant(x, 17);
   AppendRounded(out, x, negative, width, decimals);

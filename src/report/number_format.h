@@ -14,6 +14,7 @@
 // width; a wider result takes the room it needs.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "state/extended.h"
@@ -21,6 +22,16 @@
 namespace ormic {
 
 void AppendFixed(std::string& out, double value, int width, int decimals);
+
+// The short way of AppendFixed, for values below 1e9 with up to three
+// decimals away from a rounding boundary (nearly all of a report): writes
+// the field into `out`, which has room for FixedFastRoom(width) characters,
+// and returns its length; returns 0, having written nothing that counts, for
+// a value that needs AppendFixed.
+constexpr std::size_t FixedFastRoom(int width) {
+  return width > 16 ? static_cast<std::size_t>(width) : 16;
+}
+std::size_t WriteFixedFast(char* out, double value, int width, int decimals);
 void AppendFixedExtended(std::string& out, Extended value, int width,
                          int decimals);
 

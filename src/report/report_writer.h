@@ -5,6 +5,8 @@
 
 #include "state/extended.h"
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,10 +24,12 @@ class ReportWriter {
   void Create(const std::string& path);
   // Collects the report in memory (text()).
   void CreateInMemory();
-  // Hands the report to `sink` in pieces of about 64 KiB as it is written
-  // (the web page streams it); `path` is the name it goes by.
+  // Hands the report to `sink` in pieces of about `pieceSize` bytes (64 KiB
+  // unless given) as it is written (the web page streams it); `path` is the
+  // name it goes by.
   using Sink = void (*)(void* context, const char* data, std::size_t size);
-  void CreateStreaming(const std::string& path, Sink sink, void* context);
+  void CreateStreaming(const std::string& path, Sink sink, void* context,
+                       std::size_t pieceSize = kFlushSize);
   // Writes the report nowhere: for runs whose results are taken from the
   // calculation state, memory stays bounded however long the report.
   void CreateDiscarding();
@@ -36,43 +40,69 @@ class ReportWriter {
   // so that the report stays as far as it was written.
   void Abandon();
 
-  // The text of an in-memory report.
-  const std::string& text() const { return buf_; }
+  // The text of an in-memory report (what is not handed over yet, for the
+  // other kinds).
+  std::string_view text() const { return {buf_.data(), used_}; }
   const std::string& path() const { return path_; }
 
   // Text right-aligned in `width` characters (a longer text in full).
   void Text(std::string_view s, int width = 0) {
-    if (static_cast<int>(s.size()) < width) Blanks(width - static_cast<int>(s.size()));
-    buf_.append(s);
+    const std::size_t pad = static_cast<int>(s.size()) < width ? static_cast<std::size_t>(width) - s.size() : 0;
+    char* p = Room(pad + s.size());
+    Fill(p, ' ', pad);
+    Copy(p + pad, s.data(), s.size());
+    used_ += pad + s.size();
     MaybeFlush();
   }
   // width - 1 blanks, then c.
   void Char(char c, int width) {
-    if (width > 1) Blanks(width - 1);
-    buf_.push_back(c);
+    const std::size_t n = width > 1 ? static_cast<std::size_t>(width) : 1;
+    char* p = Room(n);
+    Fill(p, ' ', n - 1);
+    p[n - 1] = c;
+    used_ += n;
   }
   void Number(double value, int width, int decimals);
   void NumberExtended(Extended value, int width, int decimals);
-  void Rule(int n) { buf_.append(static_cast<std::size_t>(n), '-'); }
+  void Rule(int n) {
+    char* p = Room(static_cast<std::size_t>(n));
+    Fill(p, '-', static_cast<std::size_t>(n));
+    used_ += static_cast<std::size_t>(n);
+  }
   void LineEnd() {
-    buf_.push_back('\n');
+    *Room(1) = '\n';
+    ++used_;
     MaybeFlush();
   }
 
  private:
-  void Blanks(int n) { buf_.append(static_cast<std::size_t>(n), ' '); }
+  // Room for n more characters at the end of the text.
+  char* Room(std::size_t n) {
+    if (buf_.size() - used_ < n) Grow(n);
+    return buf_.data() + used_;
+  }
+  void Grow(std::size_t n);
+  static void Fill(char* p, char c, std::size_t n) { std::memset(p, c, n); }
+  static void Copy(char* p, const char* s, std::size_t n) { std::memcpy(p, s, n); }
   void MaybeFlush() {
-    if (buf_.size() >= kFlushSize && (fd_ >= 0 || sink_ != nullptr || discard_)) Flush();
+    if (used_ >= flushSize_ && (fd_ >= 0 || sink_ != nullptr || discard_)) Flush();
   }
   void Flush();
 
   static constexpr std::size_t kFlushSize = 1 << 16;
+  std::size_t flushSize_ = kFlushSize;
   std::string path_;
+  // The text not handed over yet is buf_[0, used_); buf_'s size is the room
+  // there is.
   std::string buf_;
+  std::size_t used_ = 0;
   int fd_ = -1;
   Sink sink_ = nullptr;
   void* sinkContext_ = nullptr;
   bool discard_ = false;
 };
+
+// The number of line ends ('\n') in `size` bytes of report text.
+int CountLineEnds(const char* data, std::size_t size);
 
 }  // namespace ormic

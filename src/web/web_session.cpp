@@ -8,7 +8,9 @@
 // the report in pieces, the results table row by row and the plot points
 // through the functions imported below (web/src/worker.js defines them):
 //
-//   Module.onReportPiece(bytes)      the next bytes of the report (Uint8Array)
+//   Module.onReportPiece(bytes, newlines)
+//                                    the next bytes of the report (Uint8Array)
+//                                    and the number of line ends in them
 //   Module.onTableRow(bytes)         the results table: its header row
 //                                    alone as soon as the report has been
 //                                    created, then the next whole rows, one
@@ -22,10 +24,13 @@
 //                                    returning true cancels the run before
 //                                    the next sample
 //
-// Rows and points are handed over in batches, each time before onProgress
-// and at the end of the run: one call into JavaScript per batch rather than
-// per sample. The bytes of onReportPiece and onTableRow are a view of the
-// module's memory, valid during the call only: what is kept must be copied.
+// Points are handed over in batches, each time before onProgress and at the
+// end of the run: one call into JavaScript per batch rather than per sample.
+// The report's pieces and the table's rows come in batches of about 1 MiB
+// (and at the end of the run): the page writes each into a file, and a write
+// there costs about as much for a few bytes as for a megabyte. The bytes of
+// onReportPiece and onTableRow are a view of the module's memory, valid
+// during the call only: what is kept must be copied.
 //
 // The file is a sample file or a table of analyses (.xlsx, .ods, .csv or
 // .tsv), read as the desktop's Run command reads it; the workbooks through the
@@ -45,8 +50,8 @@
 #include "shell/run_command.h"
 
 // clang-format off
-EM_JS(void, ormic_report_piece, (const char* data, int size), {
-  Module.onReportPiece(HEAPU8.subarray(data, data + size));
+EM_JS(void, ormic_report_piece, (const char* data, int size, int newlines), {
+  Module.onReportPiece(HEAPU8.subarray(data, data + size), newlines);
 });
 EM_JS(void, ormic_table_row, (const char* data, int size), {
   Module.onTableRow(HEAPU8.subarray(data, data + size));
@@ -68,6 +73,9 @@ EM_JS(int, ormic_progress, (double samples, double bytesRead, double fileBytes),
 
 namespace ormic {
 namespace {
+
+// The size of the report's pieces and of the table's batches of rows.
+constexpr std::size_t kPieceSize = 1 << 20;
 
 // While the samples of a run are computed: the page's answer to onProgress
 // is then heeded.
@@ -101,24 +109,32 @@ class WebObserver : public SampleObserver {
   // ends as on the desktop (RunError Cancelled, the report as far as written).
   bool OnSampleDone(const RunProgress& progress) override {
     if ((progress.samples & 63) != 0) return true;
-    Flush();
+    FlushPoints();
+    if (rows_.size() >= kPieceSize) FlushRows();
     return ormic_progress(static_cast<double>(progress.samples),
                           static_cast<double>(progress.bytesRead),
                           static_cast<double>(progress.fileBytes)) == 0;
   }
   // Hands the rows and points gathered since the last time to the page.
   void Flush() {
+    FlushRows();
+    FlushPoints();
+  }
+
+ private:
+  void FlushRows() {
     if (!rows_.empty()) ormic_table_row(rows_.data(), static_cast<int>(rows_.size()));
+    rows_.clear();
+  }
+  void FlushPoints() {
     if (!nameAt_.empty()) {
       ormic_plot_points(names_.data(), nameAt_.data(), values_.data(), static_cast<int>(nameAt_.size()));
     }
-    rows_.clear();
     names_.clear();
     nameAt_.clear();
     values_.clear();
   }
 
- private:
   Program program_;
   std::string rows_;
   std::string names_;
@@ -127,7 +143,7 @@ class WebObserver : public SampleObserver {
 };
 
 void ReportPiece(void* /*context*/, const char* data, std::size_t size) {
-  ormic_report_piece(data, static_cast<int>(size));
+  ormic_report_piece(data, static_cast<int>(size), CountLineEnds(data, size));
 }
 
 const ProgramInfo kPrograms[2] = {
@@ -179,7 +195,7 @@ EMSCRIPTEN_KEEPALIVE int ormic_run(int program, int oldMethod, const char* input
     if (sheet != nullptr) tableOptions.sheet = sheet;
     const std::string reportPath = OpenRunInput(in, inputPath, tableOptions);
     ReportWriter out;
-    out.CreateStreaming(reportPath, ReportPiece, nullptr);
+    out.CreateStreaming(reportPath, ReportPiece, nullptr, kPieceSize);
     RunOpenFiles(info, st, in, out, &observer);
     observer.Flush();
   } catch (const RunError& e) {

@@ -504,7 +504,7 @@ TEST(PreparationInRunTest, OrthopyroxeneFeNumberFoldsLaterOpxOfTheSameSampleOnly
   RunPipelineVantor(*st, in, out);
   // S1: both opx lines folded (Fe2O3 0.001); S2: the given 0.35 stands.
   const std::vector<std::string> want = {"   0.00", "   0.00", "   0.35"};
-  EXPECT_EQ(OpxFe2O3Columns(out.text()), want) << out.text();
+  EXPECT_EQ(OpxFe2O3Columns(std::string(out.text())), want) << out.text();
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ RunResult RunProgram(Program program, const std::string& text, bool oldMethod = 
   } catch (const RunError& e) {
     r.error = e;
   }
-  r.report = out.text();
+  r.report = std::string(out.text());
   r.headerFieldCount = st->headerFieldCount;
   if (st->headerFieldCount > 0) r.lastHeaderField = st->headerFields[st->headerFieldCount];
   return r;

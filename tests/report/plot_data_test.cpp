@@ -72,7 +72,7 @@ std::unique_ptr<Run> RunFile(Program p, bool oldMethod, const std::string& text)
     ADD_FAILURE() << DescribeRunError(e);
   }
   run->plot.OnRunEnd();
-  run->report = out.text();
+  run->report = std::string(out.text());
   return run;
 }
 

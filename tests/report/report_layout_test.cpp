@@ -37,7 +37,7 @@ std::string Written(Fn write) {
   ReportWriter out;
   out.CreateInMemory();
   write(out);
-  return out.text();
+  return std::string(out.text());
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -460,7 +460,7 @@ std::string RunReport(Program p, bool oldMethod, const std::string& samples) {
   } catch (const RunError& e) {
     ADD_FAILURE() << DescribeRunError(e);
   }
-  return out.text();
+  return std::string(out.text());
 }
 
 std::string GarnetSample(const std::string& name) {
@@ -682,7 +682,7 @@ TEST(WholeReportTest, SecondRunOfTheSameFileGivesTheSameReport) {
         } else {
           RunPipelineBrenmar(*st, in, out);
         }
-        report = out.text();
+        report = std::string(out.text());
       }
       EXPECT_EQ(reports[1], reports[0]);
       EXPECT_EQ(reports[0], RunReport(p, oldMethod, samples));

@@ -37,7 +37,7 @@ inline std::string ReportOfText(const std::string& sampleText, Program program,
   } else {
     RunPipelineBrenmar(st, in, out);
   }
-  return out.text();
+  return std::string(out.text());
 }
 
 }  // namespace ormic::testing_support

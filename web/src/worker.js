@@ -107,21 +107,14 @@ function newRun(files) {
   };
 }
 
-function countNewlines(bytes) {
-  let n = 0;
-  for (let i = bytes.indexOf(10); i !== -1; i = bytes.indexOf(10, i + 1)) n++;
-  return n;
-}
-
-// Writes the next report bytes (a view of the module's memory) into the
-// report file.
-function writeReport(bytes) {
+// Writes the next report bytes (a view of the module's memory, with
+// `newlines` line ends in them) into the report file.
+function writeReport(bytes, newlines) {
   const r = run;
   r.files.report.write(bytes, { at: r.written });
-  const last = bytes.lastIndexOf(10);
-  if (last !== -1) {
-    r.newlines += countNewlines(bytes);
-    r.wholeLines = r.written + last + 1;
+  if (newlines > 0) {
+    r.newlines += newlines;
+    r.wholeLines = r.written + bytes.lastIndexOf(10) + 1;
   }
   r.written += bytes.length;
   if (bytes.length > 0) r.lastByte = bytes[bytes.length - 1];
@@ -164,9 +157,9 @@ function sendResults() {
 const ready = createOrmic({
   // The bytes of both are a view of the module's memory: written or copied
   // at once.
-  onReportPiece(bytes) {
+  onReportPiece(bytes, newlines) {
     if (run.files) {
-      writeReport(bytes);
+      writeReport(bytes, newlines);
       return;
     }
     run.report.add(bytes);

@@ -10,6 +10,8 @@
 #include "state/extended.h"
 #include "oxybar/equilibria.h"
 
+#include <cstdint>
+
 namespace ormic {
 
 namespace {
@@ -33,30 +35,47 @@ constexpr int kH1 = 56;
 // temperature, pressure and set of H values. The derivatives evaluate the
 // equilibria again for every perturbed mineral input at the same conditions,
 // so the last ones are kept (per thread): the same operations on the same
-// values, the same bits, about a fifth of the extended arithmetic.
+// values, the same bits, about a fifth of the extended arithmetic. The
+// divisors depend on the temperature alone (the H values change more often),
+// and the old method's terms are made only for that method.
 struct FixedTerms {
   ConditionsKey<4> conditions;
   Extended partial[4];  // numerator up to the shares
   ExtendedDivisor divisor[4];
+  std::uint64_t divisorTemperature = 0;  // bits of their temperature
+  bool divisorValid = false;
   Extended oldPartial;
   ExtendedDivisor oldDivisor;
+  bool oldValid = false;
 };
 
 const FixedTerms& FixedTermsFor(const CalcState& st) {
   thread_local FixedTerms cache;
-  if (cache.conditions.Same(st, kH1)) return cache;
   const Extended t = st.temperature;
   const Extended p = st.pressure;
-  for (int k = 1; k <= 4; ++k) {
-    const ReactionConstants& r = kReactions[k - 1];
-    const Extended h = st.inputs[kH1 + k - 1];
-    cache.partial[k - 1] = r.a * t + h + r.c * (t * t) + r.d * (p * p) + r.e * p * t - r.b * p;
-    cache.divisor[k - 1] = ExtendedDivisor(r.n * 8.3143_ext * t * kLn10);
+  if (!cache.conditions.Same(st, kH1)) {
+    for (int k = 1; k <= 4; ++k) {
+      const ReactionConstants& r = kReactions[k - 1];
+      const Extended h = st.inputs[kH1 + k - 1];
+      cache.partial[k - 1] = r.a * t + h + r.c * (t * t) + r.d * (p * p) + r.e * p * t - r.b * p;
+    }
+    const auto temperatureBits = __builtin_bit_cast(std::uint64_t, st.temperature);
+    if (!cache.divisorValid || cache.divisorTemperature != temperatureBits) {
+      for (int k = 1; k <= 4; ++k) {
+        cache.divisor[k - 1] = ExtendedDivisor(kReactions[k - 1].n * 8.3143_ext * t * kLn10);
+      }
+      cache.oldDivisor = ExtendedDivisor(8.3143_ext * t * kLn10);
+      cache.divisorTemperature = temperatureBits;
+      cache.divisorValid = true;
+    }
+    cache.oldValid = false;
   }
-  // Gudmundsson & Wood 1995.
-  const Extended h = st.inputs[kH1];
-  cache.oldPartial = 187.4_ext * t + h - 861 * p;
-  cache.oldDivisor = ExtendedDivisor(8.3143_ext * t * kLn10);
+  if (st.useOldMethod && !cache.oldValid) {
+    // Gudmundsson & Wood 1995.
+    const Extended h = st.inputs[kH1];
+    cache.oldPartial = 187.4_ext * t + h - 861 * p;
+    cache.oldValid = true;
+  }
   return cache;
 }
 
@@ -67,12 +86,10 @@ void LogFO2FromShares(const CalcState& st, const MineralState& m, Vec1<double, 4
     sigma[k] = m.opxShare[k] + m.olShare[k] + m.garnetShare[k];
   }
   for (int k = 1; k <= 4; ++k) {
-    const Extended numerator = fixed.partial[k - 1] - sigma[k];
-    out[k] = static_cast<double>(fixed.divisor[k - 1].Divide(numerator));
+    out[k] = fixed.divisor[k - 1].DivideDifference(fixed.partial[k - 1], sigma[k]);
   }
   if (st.useOldMethod) {
-    const Extended numerator = fixed.oldPartial - sigma[1];
-    out[1] = static_cast<double>(fixed.oldDivisor.Divide(numerator));
+    out[1] = fixed.oldDivisor.DivideDifference(fixed.oldPartial, sigma[1]);
   }
 }
 

@@ -7,6 +7,9 @@
 #include "state/extended.h"
 #include "oxybar/equilibria.h"
 
+#include <cstdint>
+
+
 
 namespace ormic {
 
@@ -29,28 +32,43 @@ constexpr int kH1 = 47;
 // temperature, pressure and set of H values. The derivatives evaluate the
 // equilibria again for every perturbed mineral input at the same conditions,
 // so the last ones are kept (per thread): the same operations on the same
-// values, the same bits, about a fifth of the extended arithmetic.
+// values, the same bits, about a fifth of the extended arithmetic. The
+// divisor depends on the temperature alone (the H values change more often),
+// and the old method's value is made only for that method.
 struct FixedTerms {
   ConditionsKey<3> conditions;
   Extended partial[3];  // numerator up to the shares
   ExtendedDivisor divisor;
+  std::uint64_t divisorTemperature = 0;  // bits of its temperature
+  bool divisorValid = false;
   Extended oldPartial;  // the old method's value up to the shares
+  bool oldValid = false;
 };
 
 const FixedTerms& FixedTermsFor(const CalcState& st) {
   thread_local FixedTerms cache;
-  if (cache.conditions.Same(st, kH1)) return cache;
   const Extended t = st.temperature;
   const Extended p = st.pressure;
-  for (int k = 1; k <= 3; ++k) {
-    const ReactionConstants& r = kReactions[k - 1];
-    const Extended h = st.inputs[kH1 + k - 1];
-    cache.partial[k - 1] = r.a * t + h + r.b * p - r.c * (t * t) - r.d * (p * p) + r.e * p * t;
+  if (!cache.conditions.Same(st, kH1)) {
+    for (int k = 1; k <= 3; ++k) {
+      const ReactionConstants& r = kReactions[k - 1];
+      const Extended h = st.inputs[kH1 + k - 1];
+      cache.partial[k - 1] = r.a * t + h + r.b * p - r.c * (t * t) - r.d * (p * p) + r.e * p * t;
+    }
+    const auto temperatureBits = __builtin_bit_cast(std::uint64_t, st.temperature);
+    if (!cache.divisorValid || cache.divisorTemperature != temperatureBits) {
+      cache.divisor = ExtendedDivisor(8.3143_ext * t * kLn10);
+      cache.divisorTemperature = temperatureBits;
+      cache.divisorValid = true;
+    }
+    cache.oldValid = false;
   }
-  cache.divisor = ExtendedDivisor(8.3143_ext * t * kLn10);
-  // Bryndzia & Wood 1990.
-  cache.oldPartial = -25017.0_ext / t + 8.561_ext + 95 * p / t + 220.0_ext / t + 0.35_ext -
-                     36.9_ext * p / t;
+  if (st.useOldMethod && !cache.oldValid) {
+    // Bryndzia & Wood 1990.
+    cache.oldPartial = -25017.0_ext / t + 8.561_ext + 95 * p / t + 220.0_ext / t + 0.35_ext -
+                       36.9_ext * p / t;
+    cache.oldValid = true;
+  }
   return cache;
 }
 
@@ -61,8 +79,7 @@ void LogFO2FromShares(const CalcState& st, const MineralState& m, Vec1<double, 4
     sigma[k] = m.olShare[k] + m.opxShare[k] + m.spinelShare[k];
   }
   for (int k = 1; k <= 3; ++k) {
-    const Extended numerator = fixed.partial[k - 1] - sigma[k];
-    out[k] = static_cast<double>(fixed.divisor.Divide(numerator));
+    out[k] = fixed.divisor.DivideDifference(fixed.partial[k - 1], sigma[k]);
   }
   if (st.useOldMethod) {
     const Extended value = fixed.oldPartial - fixed.divisor.Divide(sigma[1]);

@@ -37,6 +37,8 @@ class ExtendedDivisor {
   constexpr explicit ExtendedDivisor(long double d) : d_(d) {}
   constexpr long double value() const { return d_; }
   constexpr long double Divide(long double n) const { return n / d_; }
+  // (p - s) / d, rounded to double.
+  double DivideDifference(long double p, double s) const { return static_cast<double>((p - s) / d_); }
 
  private:
   long double d_ = 1;

@@ -160,6 +160,20 @@ class SoftExtended {
   constexpr bool isnan() const { return kind_ == Kind::NaN; }
   constexpr bool isinf() const { return kind_ == Kind::Inf; }
 
+  // The value as hi + lo, exactly: hi its top 53 bits, lo the other 11, both
+  // doubles. False (nothing set) unless the value is normal with its exponent
+  // within +-500.
+  [[gnu::always_inline]] constexpr bool SplitToDoubles(double& hi, double& lo) const {
+    if (kind_ != Kind::Finite || (mant_ >> 63) == 0 || exp_ < -500 || exp_ > 500) return false;
+    const std::uint64_t sign = static_cast<std::uint64_t>(neg_) << 63;
+    hi = __builtin_bit_cast(double, sign | (static_cast<std::uint64_t>(exp_ + 1023) << 52) |
+                                        ((mant_ >> 11) & ((std::uint64_t{1} << 52) - 1)));
+    // (mant mod 2^11) * 2^(exp - 63), with the sign.
+    const double scale = __builtin_bit_cast(double, sign | (static_cast<std::uint64_t>(exp_ - 63 + 1023) << 52));
+    lo = static_cast<double>(mant_ & 0x7FF) * scale;
+    return true;
+  }
+
   friend constexpr SoftExtended operator-(SoftExtended a) {
     a.neg_ = !a.neg_;
     return a;
@@ -662,7 +676,10 @@ class SoftExtendedDivisor {
  public:
   constexpr SoftExtendedDivisor() : SoftExtendedDivisor(SoftExtended(1)) {}
   constexpr explicit SoftExtendedDivisor(SoftExtended d)
-      : d_(d), reciprocal_((d.mant_ >> 63) != 0 ? wide::Reciprocal(d.mant_) : 0) {}
+      : d_(d), reciprocal_((d.mant_ >> 63) != 0 ? wide::Reciprocal(d.mant_) : 0) {
+    fast_ = d.SplitToDoubles(dh_, dl_);
+    if (fast_) Split(dh_, dhHi_, dhLo_);
+  }
 
   constexpr SoftExtended value() const { return d_; }
 
@@ -671,9 +688,81 @@ class SoftExtendedDivisor {
     return SoftExtended::DivCore(n, d_, true, reciprocal_);
   }
 
+  // (p - s) / d rounded to double as the operators round it: p - s and the
+  // quotient each rounded to the format, then the quotient to double.
+  //
+  // Nearly always without the format's arithmetic: the exact quotient in
+  // double-double (p and d split exactly into two doubles each, the
+  // difference with error-free sums, the quotient by one long-division step
+  // with an error-free product) is within 2^-97 of itself, and the two
+  // roundings to the format move it by at most 2^-63 of itself, under 2^-9
+  // of the last place of a double. So where the double-double value is
+  // farther than 2^-8 of a last place from every midpoint between two
+  // doubles, all of these round to the same double, its nearest. Otherwise
+  // (and for operands far from 1 in size, or a difference that cancels more
+  // than eight bits) it takes the operators' way.
+  [[gnu::always_inline]] double DivideDifference(SoftExtended p, double s) const {
+    double ph = 0;
+    double pl = 0;
+    if (fast_ && p.SplitToDoubles(ph, pl) && __builtin_fabs(s) < 0x1p500) {
+      // n = p - s as nh + nl, to within 2^-53 of |e + pl|.
+      const double sum = ph - s;
+      const double e = TwoSumError(ph, -s, sum);
+      const double t = e + pl;
+      const double nh = sum + t;
+      const double nl = TwoSumError(sum, t, nh);
+      const double magnitude = __builtin_fabs(nh);
+      if (magnitude >= 0x1p-800 && __builtin_fabs(t) <= 0x1p-45 * magnitude) {
+        // q1 = nh / dh, then the remainder n - q1 * d (nh - q1 * dh is exact
+        // by Sterbenz's lemma) over dh.
+        const double q1 = nh / dh_;
+        const double product = q1 * dh_;
+        const double productError = ProductError(q1, product);
+        const double r = (((nh - product) - productError) + nl) - q1 * dl_;
+        const double q2 = r / dh_;
+        const double ah = q1 + q2;
+        const double al = q2 - (ah - q1);
+        const std::uint64_t bits = __builtin_bit_cast(std::uint64_t, ah);
+        const std::uint64_t biased = (bits >> 52) & 0x7FF;
+        // Not a power of two (whose lower midpoint is nearer), not far out.
+        if ((bits & ((std::uint64_t{1} << 52) - 1)) != 0 && biased > 1023 - 900 && biased < 1023 + 900) {
+          const double ulp = __builtin_bit_cast(double, (biased - 52) << 52);
+          if (__builtin_fabs(al) < ulp * (0.5 - 0x1p-8)) return ah;
+        }
+      }
+    }
+    return static_cast<double>(Divide(p - SoftExtended(s)));
+  }
+
  private:
+  // a + b - fl(a + b), exactly (Knuth's two-sum).
+  [[gnu::always_inline]] static constexpr double TwoSumError(double a, double b, double sum) {
+    const double bVirtual = sum - a;
+    const double aVirtual = sum - bVirtual;
+    return (a - aVirtual) + (b - bVirtual);
+  }
+  // Veltkamp's split of a into two 26-bit halves.
+  [[gnu::always_inline]] static constexpr void Split(double a, double& hi, double& lo) {
+    const double c = 134217729.0 * a;  // 2^27 + 1
+    hi = c - (c - a);
+    lo = a - hi;
+  }
+  // q * dh - product, exactly (Dekker's product, dh split beforehand).
+  [[gnu::always_inline]] constexpr double ProductError(double q, double product) const {
+    double qh = 0;
+    double ql = 0;
+    Split(q, qh, ql);
+    return ((qh * dhHi_ - product) + qh * dhLo_ + ql * dhHi_) + ql * dhLo_;
+  }
+
   SoftExtended d_;
   std::uint64_t reciprocal_ = 0;
+  // d = dh + dl exactly, dh = dhHi + dhLo; fast_ when d splits.
+  double dh_ = 1;
+  double dl_ = 0;
+  double dhHi_ = 1;
+  double dhLo_ = 0;
+  bool fast_ = false;
 };
 
 }  // namespace ormic

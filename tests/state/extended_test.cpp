@@ -342,6 +342,58 @@ TEST(SoftExtendedDivisor, QuotientsAreTheOperators) {
   EXPECT_EQ(static_cast<double>(SoftExtendedDivisor().Divide(SoftExtended(0.75))), 0.75);
 }
 
+// (p - s) / d by the divisor's double-double way gives the operators' double,
+// bit for bit: over the operands above, over values of the calculation's
+// sizes, and over quotients put within a few last places of the format
+// around a midpoint between two doubles, on both sides of the way's margin
+// (2^-8 of a double's last place is 8 of the format's).
+TEST(SoftExtendedDivisor, DifferenceQuotientsAreTheOperators) {
+  long failures = 0;
+  long cases = 0;
+  auto check = [&](SoftExtended p, double s, const SoftExtendedDivisor& d) {
+    ++cases;
+    const double expected = static_cast<double>(d.Divide(p - SoftExtended(s)));
+    const double got = d.DivideDifference(p, s);
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, &expected, 8);
+    std::memcpy(&b, &got, 8);
+    if (a != b && ++failures <= 5) {
+      ADD_FAILURE() << std::hexfloat << "(" << static_cast<double>(p) << " - " << s << ") / "
+                    << static_cast<double>(d.value()) << ": " << got << " instead of " << expected;
+    }
+  };
+  const std::vector<SoftExtended> ops = Operands(300);
+  for (const SoftExtended& dv : ops) {
+    const SoftExtendedDivisor d(dv);
+    for (const SoftExtended& p : ops) {
+      for (const SoftExtended& s : {ops[1], ops[3], ops[7], ops[30], p, -p}) check(p, static_cast<double>(s), d);
+    }
+  }
+  std::mt19937_64 rng(2024);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int i = 0; i < 200000; ++i) {
+    // As in the equilibria: a numerator of some 1e4-1e5 less a sum of
+    // shares, over 8.3143 T ln 10.
+    const SoftExtendedDivisor d(SoftExtended(8.3143) * SoftExtended(600 + 1400 * (unit(rng) + 1)) *
+                                SoftExtended(2.302585092994045684));
+    const SoftExtended p = SoftExtended(1e5 * unit(rng)) + SoftExtended(unit(rng)) / SoftExtended(3.0);
+    check(p, 100 * unit(rng), d);
+    // Near a midpoint: m = q + ulp(q) / 2 times d, moved by a few of the
+    // format's last places, plus s.
+    const double q = std::ldexp(1 + (unit(rng) + 1) / 2, static_cast<int>(rng() % 40) - 20) * (unit(rng) < 0 ? -1 : 1);
+    const SoftExtended mid = SoftExtended(q) + SoftExtended(std::ldexp(std::fabs(q) - std::nextafter(std::fabs(q), 0.0), 0) / 2) *
+                                                   SoftExtended(q < 0 ? -1.0 : 1.0);
+    const SoftExtended n = mid * d.value();
+    const int places = static_cast<int>(rng() % 41) - 20;
+    const SoftExtended moved = n + SoftExtended::Scaled(1, n.exponent() - 63) * SoftExtended(places);
+    const double s = std::ldexp(unit(rng), static_cast<int>(rng() % 30) - 20);
+    check(moved + SoftExtended(s), s, d);
+    check(moved, 0.0, d);
+  }
+  EXPECT_EQ(failures, 0) << "of " << cases;
+}
+
 // Independent of the hardware: exact results that the format fixes.
 TEST(SoftExtendedExact, KnownResults) {
   EXPECT_EQ(static_cast<double>(SoftExtended(1.0) / SoftExtended(3.0)), 1.0 / 3.0);

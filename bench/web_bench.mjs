@@ -16,9 +16,17 @@
 // profile in a new temporary folder, as in a user's browser; --incognito
 // runs it in an off-the-record context instead (where the browser keeps the
 // page's files in memory).
+// --repeat N runs the desktop program and the page in turn N times (a new
+// browser each time) and gives the median and the best of each: timings on a
+// shared machine vary by a third from run to run. --warm N first runs a file
+// of N samples in the same page, so that the measured run is a user's second
+// one: the browser compiles the hot parts of the module into its optimized
+// code while the first run goes (on background threads). The CPU time of the
+// browser's busiest threads during the run shows what that costs.
 // Usage: node bench/web_bench.mjs [--samples N] [--program vantor|brenmar]
 //                                 [--tricky] [--native-only | --page-only]
-//                                 [--site DIR] [--incognito]
+//                                 [--site DIR] [--incognito] [--repeat N]
+//                                 [--warm N]
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -38,6 +46,8 @@ const tricky = args.includes('--tricky');
 const bin = process.env.ORMIC_NATIVE_BIN || join(ROOT, 'build/bin');
 const site = option('--site', join(ROOT, 'build-web/site'));
 const incognito = args.includes('--incognito');
+const repeat = Number(option('--repeat', 1));
+const warm = Number(option('--warm', 0));
 const dir = mkdtempSync(join(tmpdir(), 'ormic-web-bench-'));
 const MB = 1024 * 1024;
 
@@ -61,13 +71,15 @@ function siteSizes() {
   console.log(`  ${'all'.padEnd(22)} ${String(sum(rows, 'raw')).padStart(9)} ${String(sum(rows, 'gzip')).padStart(9)} ${String(sum(rows, 'brotli')).padStart(9)}`);
 }
 
-function makeFile() {
+function makeFile(count, prefix) {
   const kind = program === 'vantor' ? 'garnet' : 'spinel';
-  const text = execFileSync(join(bin, 'make_samples'), [kind, String(samples), ...(tricky ? ['tricky'] : [])],
+  const text = execFileSync(join(bin, 'make_samples'), [kind, String(count), ...(tricky ? ['tricky'] : [])],
                             { maxBuffer: 4096 * MB });
-  const path = join(dir, `bench_${kind}.txt`);
+  const path = join(dir, `${prefix}_${kind}.txt`);
   writeFileSync(path, text);
-  console.log(`input: ${samples} ${tricky ? 'tricky ' : ''}${kind} samples from make_samples, ${(text.length / MB).toFixed(1)} MiB`);
+  if (prefix === 'bench') {
+    console.log(`input: ${count} ${tricky ? 'tricky ' : ''}${kind} samples from make_samples, ${(text.length / MB).toFixed(1)} MiB`);
+  }
   return path;
 }
 
@@ -86,10 +98,9 @@ function nativeRun(path, csv) {
   return seconds;
 }
 
-// Resident memory (KiB) of all descendants of a process (here: the browser
-// Playwright started, with its renderer, GPU and utility processes), by the
-// kind of process (Chromium's --type, "browser" for the main process).
-function descendantsRss(pid) {
+// All descendants of a process (here: the browser Playwright started, with
+// its renderer, GPU and utility processes).
+function descendants(pid) {
   const children = new Map();
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
@@ -100,22 +111,62 @@ function descendantsRss(pid) {
       children.get(ppid).push(Number(entry));
     } catch { /* gone */ }
   }
-  const byKind = { total: 0 };
+  const all = [];
   const stack = [...(children.get(pid) || [])];
   while (stack.length) {
     const p = stack.pop();
+    all.push(p);
+    stack.push(...(children.get(p) || []));
+  }
+  return all;
+}
+
+// The kind of a browser process (Chromium's --type, "browser" for the main
+// process).
+function processKind(p) {
+  const cmd = readFileSync(`/proc/${p}/cmdline`, 'utf8');
+  return (cmd.match(/--type=([a-z-]+)/) || [null, cmd.includes('chrom') ? 'browser' : 'other'])[1];
+}
+
+// Resident memory (KiB) of all descendants of a process, by kind.
+function descendantsRss(pid) {
+  const byKind = { total: 0 };
+  for (const p of descendants(pid)) {
     try {
       const m = readFileSync(`/proc/${p}/status`, 'utf8').match(/VmRSS:\s+(\d+)/);
-      const cmd = readFileSync(`/proc/${p}/cmdline`, 'utf8');
-      const kind = (cmd.match(/--type=([a-z-]+)/) || [null, cmd.includes('chrom') ? 'browser' : 'other'])[1];
+      const kind = processKind(p);
       if (m) {
         byKind.total += Number(m[1]);
         byKind[kind] = (byKind[kind] || 0) + Number(m[1]);
       }
     } catch { /* gone */ }
-    stack.push(...(children.get(p) || []));
   }
   return byKind;
+}
+
+// CPU seconds (user and system) of the threads of all descendants of a
+// process, by kind and thread name ("renderer:DedicatedWorker" is the
+// page's worker, "renderer:chromium" its main thread).
+function descendantsCpu(pid) {
+  const out = {};
+  for (const p of descendants(pid)) {
+    try {
+      const kind = processKind(p);
+      for (const t of readdirSync(`/proc/${p}/task`)) {
+        const stat = readFileSync(`/proc/${p}/task/${t}/stat`, 'utf8');
+        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        const key = `${kind}:${name}`;
+        out[key] = (out[key] || 0) + (Number(f[11]) + Number(f[12])) / 100;
+      }
+    } catch { /* gone */ }
+  }
+  return out;
+}
+
+function cpuText(before, after) {
+  return Object.entries(after).map(([k, v]) => [k, v - (before[k] || 0)]).filter(([, v]) => v >= 0.05)
+    .sort((a, b) => b[1] - a[1]).slice(0, 6).map(([k, v]) => `${k} ${v.toFixed(2)} s`).join(', ');
 }
 
 const mib = (kib) => `${(kib / 1024).toFixed(0)} MiB`;
@@ -129,13 +180,21 @@ async function pageRun(path) {
     browser = await launchBrowser();
     context = await browser.newContext({ acceptDownloads: true });
   } else {
-    context = await launchProfile(join(dir, 'profile'));
+    // A new profile each time: nothing of an earlier round (the browser's
+    // cache of compiled code) carries over.
+    context = await launchProfile(mkdtempSync(join(dir, 'profile-')));
     browser = context;
   }
   console.log(`page in ${incognito ? 'an off-the-record context' : 'a persistent profile'}`);
   const page = await context.newPage();
   await page.goto(url);
   await page.evaluate(() => window.ormicPage.ready());
+  if (warm > 0) {
+    await page.setInputFiles('#file', makeFile(warm, 'warm'));
+    await page.waitForFunction(() => window.ormicPage.lastRun() !== null, null, { timeout: 600_000, polling: 100 });
+    const first = await page.evaluate(() => window.ormicPage.lastRun());
+    console.log(`  first run in the page: ${first.samples} samples in ${first.seconds.toFixed(2)} s`);
+  }
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   let maxHeap = 0;
@@ -171,9 +230,11 @@ async function pageRun(path) {
     window.benchProbe.timer = setTimeout(tick, 10);
   });
   const started = Date.now();
+  const cpuBefore = descendantsCpu(process.pid);
   await page.setInputFiles('#file', path);
   await page.waitForFunction(() => window.ormicPage.lastRun() !== null, null, { timeout: 3_600_000, polling: 500 });
   const wall = (Date.now() - started) / 1000;
+  const cpu = cpuText(cpuBefore, descendantsCpu(process.pid));
   const run = await page.evaluate(() => window.ormicPage.lastRun());
   const files = await page.evaluate(() => window.ormicPage.runFiles && window.ormicPage.runFiles());
   console.log(`report and table kept in ${files ? 'files of the origin private file system' : 'Blobs in memory'}`);
@@ -203,6 +264,7 @@ async function pageRun(path) {
   const [png] = await Promise.all([page.waitForEvent('download', { timeout: 600_000 }), page.click('#download-png')]);
   await png.path();
   const finished = await page.evaluate(() => window.ormicPage.lastRun());
+  console.log(`  CPU time during the run: ${cpu}`);
   console.log(`  main thread: longest gap ${probe.maxGap.toFixed(0)} ms over ${probe.ticks} probe ticks; ` +
               `gaps over 50 ms [ms after the start, length]: ${JSON.stringify(probe.gaps.slice(0, 12))}`);
   console.log(`  plot: shown ${finished.plotMs.toFixed(0)} ms after the run (drawn in slices), PNG made in ${finished.pngMs.toFixed(0)} ms when asked for`);
@@ -214,20 +276,44 @@ async function pageRun(path) {
   return run.seconds;
 }
 
+const median = (list) => {
+  const sorted = [...list].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
 try {
   siteSizes();
-  const path = makeFile();
-  let native = null;
-  let nativeCsv = null;
-  let web = null;
-  if (!args.includes('--page-only')) {
-    native = nativeRun(path, false);
-    nativeCsv = nativeRun(path, true);
+  const path = makeFile(samples, 'bench');
+  const native = [];
+  const nativeCsv = [];
+  const web = [];
+  for (let i = 0; i < repeat; ++i) {
+    if (repeat > 1) console.log(`\nround ${i + 1} of ${repeat}`);
+    if (!args.includes('--page-only')) {
+      native.push(nativeRun(path, false));
+      nativeCsv.push(nativeRun(path, true));
+    }
+    if (!args.includes('--native-only')) web.push(await pageRun(path));
   }
-  if (!args.includes('--native-only')) web = await pageRun(path);
-  if (native && web) {
-    console.log(`page / native speed: ${(native / web).toFixed(2)}x against the report alone, ` +
-                `${(nativeCsv / web).toFixed(2)}x against the report and the table (--csv), the page's work`);
+  if (repeat > 1) {
+    const line = (name, list) => list.length && console.log(
+      `${name}: median ${median(list).toFixed(2)} s, best ${Math.min(...list).toFixed(2)} s of ${list.map((x) => x.toFixed(2)).join(', ')}`);
+    console.log('');
+    line(`native ${program} --batch`, native);
+    line(`native ${program} --batch --csv`, nativeCsv);
+    line(`page (worker)${warm > 0 ? ', second run' : ''}`, web);
+  }
+  if (native.length && web.length) {
+    if (repeat > 1) {
+      console.log(`page / native speed (medians): ${(median(native) / median(web)).toFixed(2)}x against the report alone, ` +
+                  `${(median(nativeCsv) / median(web)).toFixed(2)}x against the report and the table (--csv), the page's work`);
+      console.log(`page / native speed (best of each): ${(Math.min(...native) / Math.min(...web)).toFixed(2)}x, ` +
+                  `${(Math.min(...nativeCsv) / Math.min(...web)).toFixed(2)}x with --csv`);
+    } else {
+      console.log(`page / native speed: ${(native[0] / web[0]).toFixed(2)}x against the report alone, ` +
+                  `${(nativeCsv[0] / web[0]).toFixed(2)}x against the report and the table (--csv), the page's work`);
+    }
   }
 } finally {
   rmSync(dir, { recursive: true, force: true });

@@ -132,7 +132,8 @@ std::size_t WriteFixedFast(char* out, double value, int width, int decimals) {
   // Away from a rounding boundary the digit-string rule gives the ordinary
   // rounding of the exact value. The margin of 0.01 covers the
   // 4-followed-by-nines rule (which needs a dropped part of at least 0.498)
-  // and the error of the scaled product. (NaN fails the first test.)
+  // and the error of the scaled product. (NaN and infinities fail the test of
+  // size.)
   if (!(a < T(1e9))) return 0;
   const T scaled = a * static_cast<T>(kPow10[decimals]);
   const T whole = std::floor(scaled);

@@ -49,8 +49,8 @@ class ReportWriter {
   void Text(std::string_view s, int width = 0) {
     const std::size_t pad = static_cast<int>(s.size()) < width ? static_cast<std::size_t>(width) - s.size() : 0;
     char* p = Room(pad + s.size());
-    Fill(p, ' ', pad);
-    Copy(p + pad, s.data(), s.size());
+    std::memset(p, ' ', pad);
+    if (!s.empty()) std::memcpy(p + pad, s.data(), s.size());
     used_ += pad + s.size();
     MaybeFlush();
   }
@@ -58,15 +58,14 @@ class ReportWriter {
   void Char(char c, int width) {
     const std::size_t n = width > 1 ? static_cast<std::size_t>(width) : 1;
     char* p = Room(n);
-    Fill(p, ' ', n - 1);
+    std::memset(p, ' ', n - 1);
     p[n - 1] = c;
     used_ += n;
   }
   void Number(double value, int width, int decimals);
   void NumberExtended(Extended value, int width, int decimals);
   void Rule(int n) {
-    char* p = Room(static_cast<std::size_t>(n));
-    Fill(p, '-', static_cast<std::size_t>(n));
+    std::memset(Room(static_cast<std::size_t>(n)), '-', static_cast<std::size_t>(n));
     used_ += static_cast<std::size_t>(n);
   }
   void LineEnd() {
@@ -82,8 +81,6 @@ class ReportWriter {
     return buf_.data() + used_;
   }
   void Grow(std::size_t n);
-  static void Fill(char* p, char c, std::size_t n) { std::memset(p, c, n); }
-  static void Copy(char* p, const char* s, std::size_t n) { std::memcpy(p, s, n); }
   void MaybeFlush() {
     if (used_ >= flushSize_ && (fd_ >= 0 || sink_ != nullptr || discard_)) Flush();
   }

@@ -344,9 +344,10 @@ TEST(SoftExtendedDivisor, QuotientsAreTheOperators) {
 
 // (p - s) / d by the divisor's double-double way gives the operators' double,
 // bit for bit: over the operands above, over values of the calculation's
-// sizes, and over quotients put within a few last places of the format
-// around a midpoint between two doubles, on both sides of the way's margin
-// (2^-8 of a double's last place is 8 of the format's).
+// sizes, over quotients put within a few last places of the format around a
+// midpoint between two doubles, on both sides of the way's margin (2^-8 of a
+// double's last place is 8 of the format's) and below powers of two, and
+// over operands at the ends of the way's range.
 TEST(SoftExtendedDivisor, DifferenceQuotientsAreTheOperators) {
   long failures = 0;
   long cases = 0;
@@ -390,6 +391,24 @@ TEST(SoftExtendedDivisor, DifferenceQuotientsAreTheOperators) {
     const double s = std::ldexp(unit(rng), static_cast<int>(rng() % 30) - 20);
     check(moved + SoftExtended(s), s, d);
     check(moved, 0.0, d);
+    // Just below a power of two, whose lower midpoint is a quarter of the
+    // upper last place away: p - s rounds down by nearly half a place of the
+    // format onto the midpoint's side.
+    const double sign = unit(rng) < 0 ? -1.0 : 1.0;
+    const int k = static_cast<int>(rng() % 41) - 20;
+    const SoftExtended below = SoftExtended(std::ldexp(sign, k)) - SoftExtended(std::ldexp(sign, k - 54));
+    const SoftExtended m = below * d.value();
+    const SoftExtended place = SoftExtended::Scaled(1, m.exponent() - 63) * SoftExtended(sign);
+    const double half = static_cast<double>(SoftExtended(0.5 + 0x1p-40) * place);
+    for (int j = 0; j < 4; ++j) check(m - SoftExtended(j) * place + place, half, d);
+  }
+  // Operands far out, where the double-double way gives up.
+  for (int e : {-501, -500, 499, 500, 501}) {
+    const SoftExtendedDivisor d(SoftExtended::FromParts(false, e, 0xC90FDAA22168C235ULL));
+    for (int f : {-501, -500, 0, 500, 501}) {
+      const SoftExtended p = SoftExtended::FromParts(true, f, 0xADF85458A2BB4A9BULL);
+      for (double s : {0x1.fffffffffffffp499, 0x1p500, -0x1p-1074, 3.0}) check(p, s, d);
+    }
   }
   EXPECT_EQ(failures, 0) << "of " << cases;
 }

@@ -305,14 +305,12 @@ try {
     line(`page (worker)${warm > 0 ? ', second run' : ''}`, web);
   }
   if (native.length && web.length) {
+    console.log(`page / native speed${repeat > 1 ? ' (medians)' : ''}: ` +
+                `${(median(native) / median(web)).toFixed(2)}x against the report alone, ` +
+                `${(median(nativeCsv) / median(web)).toFixed(2)}x against the report and the table (--csv), the page's work`);
     if (repeat > 1) {
-      console.log(`page / native speed (medians): ${(median(native) / median(web)).toFixed(2)}x against the report alone, ` +
-                  `${(median(nativeCsv) / median(web)).toFixed(2)}x against the report and the table (--csv), the page's work`);
       console.log(`page / native speed (best of each): ${(Math.min(...native) / Math.min(...web)).toFixed(2)}x, ` +
                   `${(Math.min(...nativeCsv) / Math.min(...web)).toFixed(2)}x with --csv`);
-    } else {
-      console.log(`page / native speed: ${(native[0] / web[0]).toFixed(2)}x against the report alone, ` +
-                  `${(nativeCsv[0] / web[0]).toFixed(2)}x against the report and the table (--csv), the page's work`);
     }
   }
 } finally {

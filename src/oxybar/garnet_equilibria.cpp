@@ -51,9 +51,9 @@ struct FixedTerms {
 
 const FixedTerms& FixedTermsFor(const CalcState& st) {
   thread_local FixedTerms cache;
-  const Extended t = st.temperature;
-  const Extended p = st.pressure;
   if (!cache.conditions.Same(st, kH1)) {
+    const Extended t = st.temperature;
+    const Extended p = st.pressure;
     for (int k = 1; k <= 4; ++k) {
       const ReactionConstants& r = kReactions[k - 1];
       const Extended h = st.inputs[kH1 + k - 1];
@@ -71,6 +71,8 @@ const FixedTerms& FixedTermsFor(const CalcState& st) {
     cache.oldValid = false;
   }
   if (st.useOldMethod && !cache.oldValid) {
+    const Extended t = st.temperature;
+    const Extended p = st.pressure;
     // Gudmundsson & Wood 1995.
     const Extended h = st.inputs[kH1];
     cache.oldPartial = 187.4_ext * t + h - 861 * p;

@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-
-
 namespace ormic {
 
 namespace {
@@ -47,9 +45,9 @@ struct FixedTerms {
 
 const FixedTerms& FixedTermsFor(const CalcState& st) {
   thread_local FixedTerms cache;
-  const Extended t = st.temperature;
-  const Extended p = st.pressure;
   if (!cache.conditions.Same(st, kH1)) {
+    const Extended t = st.temperature;
+    const Extended p = st.pressure;
     for (int k = 1; k <= 3; ++k) {
       const ReactionConstants& r = kReactions[k - 1];
       const Extended h = st.inputs[kH1 + k - 1];
@@ -64,6 +62,8 @@ const FixedTerms& FixedTermsFor(const CalcState& st) {
     cache.oldValid = false;
   }
   if (st.useOldMethod && !cache.oldValid) {
+    const Extended t = st.temperature;
+    const Extended p = st.pressure;
     // Bryndzia & Wood 1990.
     cache.oldPartial = -25017.0_ext / t + 8.561_ext + 95 * p / t + 220.0_ext / t + 0.35_ext -
                        36.9_ext * p / t;

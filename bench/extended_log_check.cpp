@@ -15,7 +15,7 @@
 #include <cstring>
 #include <random>
 
-#include "state/extended.h"
+#include "numeric/extended.h"
 
 #if !((defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64)
 int main() {

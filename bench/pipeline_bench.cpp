@@ -11,7 +11,7 @@
 
 #include "oxybar/pipeline.h"
 #include "sample_generator.h"
-#include "shell/run_command.h"
+#include "command/run_command.h"
 
 namespace {
 

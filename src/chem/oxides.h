@@ -4,7 +4,7 @@
 // prepare a mineral line's analysis before its model runs.
 #pragma once
 
-#include "state/extended.h"
+#include "numeric/extended.h"
 
 #include <string_view>
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "input/run_error.h"
-#include "state/number_text.h"
+#include "run/run_error.h"
+#include "numeric/number_text.h"
 
 namespace ormic {
 

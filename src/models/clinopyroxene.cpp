@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "chem/oxides.h"
-#include "state/extended.h"
+#include "numeric/extended.h"
 #include "models/mixing.h"
 #include "models/models.h"
 

@@ -3,7 +3,7 @@
 // mixing of four end-members (mc mixes only). Fe3+ is estimated by charge
 // balance when the analysis gives no Fe2O3.
 #include "chem/oxides.h"
-#include "state/extended.h"
+#include "numeric/extended.h"
 #include "models/mixing.h"
 #include "models/models.h"
 

@@ -3,7 +3,7 @@
 // the log fO2 values against the inputs of the calculation.
 #pragma once
 
-#include "state/extended.h"
+#include "numeric/extended.h"
 
 #include "state/calc_state.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "oxybar/equilibria.h"
-#include "state/extended.h"
+#include "numeric/extended.h"
 
 namespace ormic {
 

@@ -7,7 +7,7 @@
 //   R3  6ski + 2py = 2alm + 12fa + 3en + 3O2
 //   R4  2py + 2andr + 2fs = 2gr + 4fa + 3en + O2
 #include "oxybar/equilibrium_common.h"
-#include "state/extended.h"
+#include "numeric/extended.h"
 #include "oxybar/equilibria.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 
 #include "input/sample_reader.h"
 #include "report/report_writer.h"
-#include "report/sample_observer.h"
+#include "run/run_observer.h"
 #include "state/calc_state.h"
 
 namespace ormic {

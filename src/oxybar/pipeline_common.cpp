@@ -2,7 +2,7 @@
 #include "oxybar/pipeline_common.h"
 
 #include "chem/oxides.h"
-#include "input/run_error.h"
+#include "run/run_error.h"
 #include "input/text_fields.h"
 #include "oxybar/equilibrium_common.h"
 #include "stats/propagation.h"

@@ -8,7 +8,7 @@
 
 #include "input/sample_reader.h"
 #include "models/models.h"
-#include "report/sample_observer.h"
+#include "run/run_observer.h"
 #include "state/calc_state.h"
 
 namespace ormic {

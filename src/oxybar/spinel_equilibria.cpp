@@ -4,7 +4,7 @@
 //   2  2 mt + 3 en = 3 fa + 3 fo + O2
 //   3  2 mt + 3 en + 6 hc = 6 sp + 6 fa + O2
 #include "oxybar/equilibrium_common.h"
-#include "state/extended.h"
+#include "numeric/extended.h"
 #include "oxybar/equilibria.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "chem/oxides.h"
-#include "state/extended.h"
+#include "numeric/extended.h"
 #include "models/models.h"
 #include "oxybar/equilibria.h"
 #include "oxybar/pipeline.h"

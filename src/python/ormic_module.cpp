@@ -23,13 +23,13 @@
 #include <utility>
 #include <vector>
 
-#include "input/run_error.h"
+#include "run/run_error.h"
 #include "input/sample_reader.h"
 #include "oxybar/pipeline.h"
 #include "python/analysis_input.h"
 #include "report/report_writer.h"
 #include "report/results_csv.h"
-#include "report/sample_observer.h"
+#include "run/run_observer.h"
 #include "report/sample_results.h"
 #include "state/calc_state.h"
 #include "tables/analysis_rows.h"

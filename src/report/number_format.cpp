@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "state/number_text.h"
+#include "numeric/number_text.h"
 
 namespace ormic {
 

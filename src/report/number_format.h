@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <string>
 
-#include "state/extended.h"
+#include "numeric/extended.h"
 
 namespace ormic {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "report/sample_observer.h"
+#include "run/run_observer.h"
 #include "report/sample_results.h"
 
 namespace ormic {

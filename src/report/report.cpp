@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/report.h"
-#include "state/extended.h"
+#include "numeric/extended.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // section of each program. The writers only read the calculation state.
 #pragma once
 
-#include "state/extended.h"
+#include "numeric/extended.h"
 
 #include "state/calc_state.h"
 #include "report/report_writer.h"

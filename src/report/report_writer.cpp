@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "input/run_error.h"
+#include "run/run_error.h"
 #include "report/number_format.h"
 
 namespace ormic {

@@ -3,7 +3,7 @@
 // buffered; every failure to create or write the file is a RunError.
 #pragma once
 
-#include "state/extended.h"
+#include "numeric/extended.h"
 
 #include <cstddef>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "report/results_csv.h"
 
 #include "report/sample_results.h"
-#include "state/number_text.h"
+#include "numeric/number_text.h"
 
 namespace ormic {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/sample_observer.h"
+#include "run/run_observer.h"
 #include "report/report_writer.h"
 
 namespace ormic {

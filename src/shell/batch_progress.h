@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/sample_observer.h"
+#include "run/run_observer.h"
 
 namespace ormic {
 

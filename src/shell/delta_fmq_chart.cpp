@@ -18,7 +18,7 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 
-#include "shell/run_command.h"
+#include "command/run_command.h"
 
 namespace ormic {
 

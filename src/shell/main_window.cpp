@@ -40,7 +40,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "input/run_error.h"
+#include "run/run_error.h"
 #include "shell/plot_window.h"
 #include "shell/report_view.h"
 

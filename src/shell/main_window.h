@@ -12,7 +12,7 @@
 
 #include "state/calc_state.h"
 #include "report/plot_data.h"
-#include "shell/run_command.h"
+#include "command/run_command.h"
 #include "shell/run_dialogs.h"
 
 class QCheckBox;

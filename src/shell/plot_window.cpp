@@ -10,7 +10,7 @@
 #include <QtCharts/QScatterSeries>
 
 #include "shell/delta_fmq_chart.h"
-#include "shell/run_command.h"
+#include "command/run_command.h"
 
 namespace ormic {
 

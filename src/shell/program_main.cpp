@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "input/run_error.h"
+#include "run/run_error.h"
 #include "report/results_csv.h"
 #include "shell/batch_progress.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "report/plot_data.h"
-#include "shell/run_command.h"
+#include "command/run_command.h"
 
 namespace ormic {
 

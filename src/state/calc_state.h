@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/fixed_array.h"
+#include "numeric/fixed_array.h"
 
 namespace ormic {
 

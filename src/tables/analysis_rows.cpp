@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "state/number_text.h"
+#include "numeric/number_text.h"
 
 namespace ormic {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "input/run_error.h"
+#include "run/run_error.h"
 
 namespace ormic {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "input/run_error.h"
+#include "run/run_error.h"
 #include "tables/csv_table.h"
 #include "tables/spreadsheet_readers.h"
 #include "tables/table_rows.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "state/number_text.h"
+#include "numeric/number_text.h"
 
 namespace ormic {
 

@@ -41,13 +41,13 @@
 #include <string>
 #include <vector>
 
-#include "input/run_error.h"
+#include "run/run_error.h"
 #include "input/sample_reader.h"
 #include "oxybar/pipeline.h"
 #include "report/plot_data.h"
 #include "report/report_writer.h"
 #include "report/results_csv.h"
-#include "shell/run_command.h"
+#include "command/run_command.h"
 
 // clang-format off
 EM_JS(void, ormic_report_piece, (const char* data, int size, int newlines), {

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/run_command.h"
+#include "command/run_command.h"
 
 namespace ormic {
 namespace {

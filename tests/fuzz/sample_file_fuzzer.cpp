@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "input/run_error.h"
+#include "run/run_error.h"
 #include "input/sample_reader.h"
 #include "state/calc_state.h"
 #include "oxybar/pipeline.h"

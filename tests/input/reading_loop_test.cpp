@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "input/run_error.h"
+#include "run/run_error.h"
 #include "input/sample_reader.h"
 #include "state/calc_state.h"
 #include "oxybar/pipeline.h"

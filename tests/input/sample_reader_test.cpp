@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "input/run_error.h"
+#include "run/run_error.h"
 #include "support/comma_locale.h"
 
 namespace ormic {

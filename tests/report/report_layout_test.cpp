@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "chem/oxides.h"
-#include "input/run_error.h"
+#include "run/run_error.h"
 #include "input/sample_reader.h"
 #include "oxybar/pipeline.h"
 #include "report/report_writer.h"

@@ -14,7 +14,7 @@
 #include <QtTest>
 
 #include "shell/main_window.h"
-#include "shell/run_command.h"
+#include "command/run_command.h"
 #include "shell/run_dialogs.h"
 
 namespace ormic::test {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "input/run_error.h"
+#include "run/run_error.h"
 #include "tables/table_reader.h"
 
 namespace ormic::testing_support {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "input/run_error.h"
+#include "run/run_error.h"
 #include "input/sample_reader.h"
 #include "oxybar/pipeline.h"
 #include "report/report_writer.h"

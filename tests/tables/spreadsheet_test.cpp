@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "input/run_error.h"
+#include "run/run_error.h"
 #include "support/stored_zip.h"
 #include "support/table_file_fixture.h"
 #include "tables/table_reader.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "input/run_error.h"
+#include "run/run_error.h"
 #include "support/table_file_fixture.h"
 
 namespace ormic {

@@ -1,4 +1,4 @@
-#include "state/number_text.h"
+#include "numeric/number_text.h"
 
 #include <cmath>
 #include <vector>

@@ -2,7 +2,7 @@
 // is the x87 format): the four operations, conversions, comparisons, the
 // literals of the calculation and the logarithm, over edge and random
 // operands, bit for bit. Elsewhere the tests that need the hardware skip.
-#include "state/extended.h"
+#include "numeric/extended.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Where the standard library has the double conversions of <charconv>
 // (libstdc++), they are the reference over random values; {fmt}'s fixed
 // notation is the reference of the exact expansions.
-#include "state/number_text.h"
+#include "numeric/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "state/soft_extended.h"
+#include "numeric/soft_extended.h"
 
 #if defined(ORMIC_SOFT_EXTENDED) || !(defined(__x86_64__) || defined(__i386__)) || \
     LDBL_MANT_DIG != 64

@@ -1,4 +1,4 @@
-#include "state/extended.h"
+#include "numeric/extended.h"
 
 #include <cmath>
 #include <cstring>

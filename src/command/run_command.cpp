@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/run_command.h"
+#include "command/run_command.h"
 
 #include <sys/stat.h>
 
-#include "input/run_error.h"
+#include "run/run_error.h"
 #include "input/sample_reader.h"
 #include "report/report_writer.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "input/run_error.h"
+#include "run/run_error.h"
 
 #include <cstdio>
 

@@ -21,20 +21,20 @@ const OxideInfo kOxideTable[kOxideCount + 1] = {
 };
 
 void DataSetup(CalcState& st) {
-  st.phaseNames.fill(std::string_view());
+  st.run.phaseNames.fill(std::string_view());
   if (st.program == Program::Vantor) {
-    st.phaseNames[1] = "g";
-    st.phaseNames[2] = "opx";
-    st.phaseNames[3] = "ol";
-    st.phaseNames[4] = "cpx";
+    st.run.phaseNames[1] = "g";
+    st.run.phaseNames[2] = "opx";
+    st.run.phaseNames[3] = "ol";
+    st.run.phaseNames[4] = "cpx";
   } else {
-    st.phaseNames[1] = "sp";
-    st.phaseNames[2] = "opx";
-    st.phaseNames[3] = "ol";
+    st.run.phaseNames[1] = "sp";
+    st.run.phaseNames[2] = "opx";
+    st.run.phaseNames[3] = "ol";
   }
   for (int i = 1; i <= kOxideCount; ++i) {
-    st.mineral.analysis[i] = 0;
-    st.mineral.lnIdeal[i] = -20;
+    st.line.mineral.analysis[i] = 0;
+    st.line.mineral.lnIdeal[i] = -20;
   }
 }
 
@@ -132,8 +132,8 @@ void AnalysisFromFeNumber(const CalcState& st, MineralState& m, int siliconCount
     m.analysis[kCr2O3] = 0.1;
     m.analysis[kCaO] = 0.6;
     if (st.program == Program::Vantor) {
-      const double t = st.temperature;
-      const double p = st.pressure;
+      const double t = st.sample.temperature;
+      const double p = st.sample.pressure;
       m.analysis[kAl2O3] = std::exp(5.449 - 3530 / t - 90.8 * p / t);
     } else {
       m.analysis[kAl2O3] = 4.0;
@@ -148,14 +148,14 @@ void AnalysisFromFeNumber(const CalcState& st, MineralState& m, int siliconCount
 }
 
 void PrepareMineral(CalcState& st) {
-  MineralState& m = st.mineral;
-  const std::string_view name = st.mineralName;
+  MineralState& m = st.line.mineral;
+  const std::string_view name = st.line.name;
   const bool vantor = st.program == Program::Vantor;
 
   // Garnet Fe3+ from temperature.
   if (vantor && name == "g" && m.analysis[kFe2O3] == 0) {
-    st.garnetWarning = kGarnetWarning;
-    const double ratio = std::exp(0.288 - 4115 / st.temperature);
+    st.sample.garnetWarning = kGarnetWarning;
+    const double ratio = std::exp(0.288 - 4115 / st.sample.temperature);
     const double feo = m.analysis[kFeO];
     m.analysis[kFe2O3] = static_cast<double>(ratio * feo * kFeOToFe2O3);
     m.analysis[kFeO] = (1 - ratio) * feo;
@@ -167,7 +167,7 @@ void PrepareMineral(CalcState& st) {
     if (name == "ol") {
       AnalysisFromFeNumber(st, m, 1, 2, feNumber);
     } else if (name == "opx") {
-      if (vantor) st.opxFeNumber = feNumber;
+      if (vantor) st.sample.opxFeNumber = feNumber;
       AnalysisFromFeNumber(st, m, 2, 2, feNumber);
     }
     m.analysis[kNa2O] = 0;
@@ -175,7 +175,7 @@ void PrepareMineral(CalcState& st) {
   }
 
   if (name == "opx") {
-    const bool fold = vantor ? (st.useOldMethod || st.opxFeNumber > 0) : st.useOldMethod;
+    const bool fold = vantor ? (st.useOldMethod || st.sample.opxFeNumber > 0) : st.useOldMethod;
     if (fold) {
       m.analysis[kFeO] =
           static_cast<double>(m.analysis[kFeO] + m.analysis[kFe2O3] / kFeOToFe2O3);

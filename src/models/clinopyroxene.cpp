@@ -57,7 +57,7 @@ void LowSodiumSet(const CalcState& st, MineralState& m, double na, double ca,
   m.lnIdeal[kCats] = SafeLn(n, ca * xAlM1);
 
   for (int k : {kDi, kHed, kCats}) {
-    m.lnGamma[k] = std::exp(AsfExcess(k, mix, 5) / st.rt);
+    m.lnGamma[k] = std::exp(AsfExcess(k, mix, 5) / st.sample.rt);
   }
 }
 
@@ -102,7 +102,7 @@ void SodicSet(const CalcState& st, MineralState& m, double na, double fe3,
   // di and hed keep what an earlier model left in their slots.
 
   for (int k : {kJd, kAcm}) {
-    m.lnGamma[k] = std::exp(AsfExcess(k, mix, 4) / st.rt);
+    m.lnGamma[k] = std::exp(AsfExcess(k, mix, 4) / st.sample.rt);
   }
 }
 

@@ -79,7 +79,7 @@ void GarnetModel(const CalcState& st, MineralState& m) {
   m.lnIdeal[kSp] = SafeLn(n, xAl * xAl * xMn * xMn * xMn);
 
   // Activity coefficients by symmetric mixing.
-  const double rt = st.rt;
+  const double rt = st.sample.rt;
   double excess[kMaxEndMembers + 1];
   AsfExcessAll(mix, 6, excess);
   for (int k = 1; k <= 6; ++k) m.lnGamma[k] = excess[k] / rt;
@@ -92,7 +92,7 @@ void GarnetModel(const CalcState& st, MineralState& m) {
   m.garnetShare[2] = -2 * rt * lnSk;
   m.garnetShare[3] = -6 * rt * lnSk - 2 * rt * lnPy + 2 * rt * lnAl;
   m.garnetShare[4] =
-      2 * st.wGarnetR4 - 2 * rt * lnSk + 2 * rt * lnAl - 2 * rt * lnPy;
+      2 * st.sample.wGarnetR4 - 2 * rt * lnSk + 2 * rt * lnAl - 2 * rt * lnPy;
 }
 
 }  // namespace ormic

@@ -48,7 +48,7 @@ void OlivineModel(const CalcState& st, MineralState& m) {
   m.lnIdeal[kFo] = SafeLn(n, xMgM1 * xMgM2);
   m.lnIdeal[kFa] = SafeLn(n, xFeM1 * xFeM2);
 
-  const double rt = st.rt;
+  const double rt = st.sample.rt;
   m.lnGamma[kFo] = (1 - xMgM1) * (1 - xMgM1) * w / rt;
   m.lnGamma[kFa] = xMgM1 * xMgM1 * w / rt;
 

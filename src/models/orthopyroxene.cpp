@@ -79,7 +79,7 @@ void OpxModel(const CalcState& st, MineralState& m) {
     m.lnIdeal[kMgts] = SafeLn(n, xAlM1 * xMgM2);
   }
 
-  const double rt = st.rt;
+  const double rt = st.sample.rt;
   double excess[kMaxEndMembers + 1];
   AsfExcessAll(mix, 4, excess);
   m.lnGamma[kEn] = excess[kEn] / rt;

@@ -56,7 +56,7 @@ void SpinelModel(const CalcState& st, MineralState& m) {
   m.lnIdeal[kSp] = SafeLn(n, 0.25 * mg * (al * al));
   m.lnIdeal[kHc] = SafeLn(n, 0.25 * fe2 * (al * al));
 
-  const double rt = st.rt;
+  const double rt = st.sample.rt;
   double excess[kMaxEndMembers + 1];
   AsfExcessAll(mix, 4, excess);
   m.lnGamma[kMt] = excess[kMt] / rt;
@@ -68,7 +68,7 @@ void SpinelModel(const CalcState& st, MineralState& m) {
   if (st.useOldMethod) {
     const double sum = 653 * mg * al + 406 * (al * al) + 299 * (cr * cr) +
                        199 * al * cr + 346 * mg * cr;
-    m.lnGamma[kMt] = static_cast<double>(kLn10 * sum / st.temperature);
+    m.lnGamma[kMt] = static_cast<double>(kLn10 * sum / st.sample.temperature);
   }
 
   const double lnMt = m.lnIdeal[kMt] + m.lnGamma[kMt];

@@ -15,7 +15,7 @@
 namespace ormic {
 
 void StoreSampleInputsBrenmar(CalcState& st) {
-  const double p = st.pressure;
+  const double p = st.sample.pressure;
   auto& in = st.inputs;
   // Spinel: sp-hc, sp-mt, sp-mc, hc-mt, hc-mc, mt-mc.
   in[34] = st.useOldMethod ? 0 : 4000;
@@ -38,40 +38,40 @@ void StoreSampleInputsBrenmar(CalcState& st) {
   in[48] = -489249;
   in[49] = -467590;
 
-  st.kSigma[1] = 860;
-  st.kSigma[2] = 910;
-  st.kSigma[3] = 2110;
-  st.kCorrelation(1, 2) = 0.93;
-  st.kCorrelation(1, 3) = 0.61;
-  st.kCorrelation(2, 3) = 0.65;
+  st.work.kSigma[1] = 860;
+  st.work.kSigma[2] = 910;
+  st.work.kSigma[3] = 2110;
+  st.work.kCorrelation(1, 2) = 0.93;
+  st.work.kCorrelation(1, 3) = 0.61;
+  st.work.kCorrelation(2, 3) = 0.65;
 }
 
 void LineUncertaintiesBrenmar(CalcState& st) {
-  MineralState& m = st.mineral;
+  MineralState& m = st.line.mineral;
   const auto& x = m.analysis;
-  for (int i = 1; i <= kOxideCount; ++i) st.covLnA(i, i) = 0;
+  for (int i = 1; i <= kOxideCount; ++i) st.line.covLnA(i, i) = 0;
 
-  for (int j = 1; j <= kOxideCount; ++j) st.varyInput[j] = std::fabs(x[j]) > 1e-6;
-  for (int i = 1; i <= kOxideCount; ++i) st.varyCation[i] = m.cations[i] > 1e-6;
-  for (int k = 1; k <= m.endMemberCount; ++k) st.varyLnA[k] = std::fabs(m.lnIdeal[k]) > 0;
+  for (int j = 1; j <= kOxideCount; ++j) st.work.varyInput[j] = std::fabs(x[j]) > 1e-6;
+  for (int i = 1; i <= kOxideCount; ++i) st.work.varyCation[i] = m.cations[i] > 1e-6;
+  for (int k = 1; k <= m.endMemberCount; ++k) st.work.varyLnA[k] = std::fabs(m.lnIdeal[k]) > 0;
 
   for (int i = 1; i <= kOxideCount; ++i) {
-    for (int j = 1; j <= kOxideCount; ++j) st.inputCov(i, j) = 0;
-    st.inputCov(i, i) = Sqr(0.015 * x[i] + 0.02);
+    for (int j = 1; j <= kOxideCount; ++j) st.work.inputCov(i, j) = 0;
+    st.work.inputCov(i, i) = Sqr(0.015 * x[i] + 0.02);
   }
   const double fe2o3 = x[kFe2O3];
-  st.inputCov(kFe2O3, kFe2O3) =
-      st.phaseCode == kSpinelCode ? Sqr(fe2o3 / 5 + 0.1) : Sqr(0.5 * fe2o3 + 0.02);
-  st.inputCov(kFeO, kFeO) = st.inputCov(kFe2O3, kFe2O3);
+  st.work.inputCov(kFe2O3, kFe2O3) =
+      st.line.phaseCode == kSpinelCode ? Sqr(fe2o3 / 5 + 0.1) : Sqr(0.5 * fe2o3 + 0.02);
+  st.work.inputCov(kFeO, kFeO) = st.work.inputCov(kFe2O3, kFe2O3);
 
   PropagateMineralLine(st, RunMineralModelBrenmar);
 }
 
 void SampleUncertaintiesBrenmar(CalcState& st) {
   auto& x = st.inputs;
-  auto& s = st.inputCov;
-  for (int i = 1; i <= kBrenmarCapacity; ++i) st.varyInput[i] = std::fabs(x[i]) > 1e-6;
-  for (int k = 1; k <= 3; ++k) st.varyLogFO2[k] = std::fabs(st.logFO2[k]) > 0.01;
+  auto& s = st.work.inputCov;
+  for (int i = 1; i <= kBrenmarCapacity; ++i) st.work.varyInput[i] = std::fabs(x[i]) > 1e-6;
+  for (int k = 1; k <= 3; ++k) st.work.varyLogFO2[k] = std::fabs(st.results.logFO2[k]) > 0.01;
 
   for (int i = 1; i <= 46; ++i) {
     for (int j = 1; j <= 46; ++j) s(i, j) = 0;
@@ -89,30 +89,30 @@ void SampleUncertaintiesBrenmar(CalcState& st) {
 
   // Reaction constants: standard deviations and their correlations.
   for (int i = 47; i <= 49; ++i) {
-    s(i, i) = Sqr(st.kSigma[i - 46]);
+    s(i, i) = Sqr(st.work.kSigma[i - 46]);
     for (int j = i + 1; j <= 49; ++j) {
-      s(i, j) = st.kSigma[i - 46] * st.kSigma[j - 46] * st.kCorrelation(i - 46, j - 46);
+      s(i, j) = st.work.kSigma[i - 46] * st.work.kSigma[j - 46] * st.work.kCorrelation(i - 46, j - 46);
       s(j, i) = s(i, j);
     }
   }
 
   EquilibriumDerivativesBrenmar(st);
   // inputCov is zero outside its diagonal and the block of H1-H3.
-  PropagateCovariance(st.inputCov, st.jacLogFO2, st.covLogFO2, kBrenmarCapacity, 3, 47);
+  PropagateCovariance(st.work.inputCov, st.work.jacLogFO2, st.results.covLogFO2, kBrenmarCapacity, 3, 47);
 }
 
 void RunPipelineBrenmar(CalcState& st, SampleReader& in, ReportWriter& out,
                         SampleObserver* observer) {
   WriteReportHead(st, out);
-  st.finished = false;
+  st.run.finished = false;
   DataSetup(st);
   ReadHeaderLine(st, in);
 
   std::int64_t samples = 0;
-  while (!st.finished) {
-    st.suppressResults = false;
+  while (!st.run.finished) {
+    st.sample.suppressResults = false;
     if (!ReadSampleName(st, in)) {
-      st.finished = true;
+      st.run.finished = true;
       break;
     }
     ReadConditions(st, in);
@@ -124,24 +124,24 @@ void RunPipelineBrenmar(CalcState& st, SampleReader& in, ReportWriter& out,
     for (int k = 1; k <= 3; ++k) {
       ReadMineralLine(st, in);
       PrepareMineral(st);
-      if (st.mineralName == "sp" && st.mineral.analysis[kSiO2] > 20) {
-        st.suppressResults = true;
+      if (st.line.name == "sp" && st.line.mineral.analysis[kSiO2] > 20) {
+        st.sample.suppressResults = true;
       }
-      st.mineralCodes[k] = st.phaseCode;
-      RunMineralModelBrenmar(st, st.mineral, st.phaseCode);
+      st.sample.mineralCodes[k] = st.line.phaseCode;
+      RunMineralModelBrenmar(st, st.line.mineral, st.line.phaseCode);
       LineUncertaintiesBrenmar(st);
       StoreAnalysis(st);
       WriteMineralTable(st, out);
     }
     FinishSampleWarnings(st);
 
-    EvaluateEquilibriaBrenmar(st, st.logFO2);
-    st.fmqLogFO2 = FmqBufferBrenmar(st);
+    EvaluateEquilibriaBrenmar(st, st.results.logFO2);
+    st.results.fmqLogFO2 = FmqBufferBrenmar(st);
     SampleUncertaintiesBrenmar(st);
 
-    if (!st.suppressResults) {
+    if (!st.sample.suppressResults) {
       if (!st.useOldMethod) {
-        WeightedMean(st.logFO2, st.covLogFO2, st.meanLogFO2, st.meanSigma, st.meanFit, 3);
+        WeightedMean(st.results.logFO2, st.results.covLogFO2, st.results.meanLogFO2, st.results.meanSigma, st.results.meanFit, 3);
       }
       WriteResults(st, out);
       if (observer != nullptr) observer->OnSampleResults(st);

@@ -21,7 +21,7 @@ double FmqBufferBrenmar(const CalcState& st);
 void EvaluateEquilibriaVantor(CalcState& st, Vec1<double, 4>& out);
 void EvaluateEquilibriaBrenmar(CalcState& st, Vec1<double, 4>& out);
 
-// jacLogFO2: derivatives of st.logFO2 against the varied inputs. Each
+// jacLogFO2: derivatives of st.results.logFO2 against the varied inputs. Each
 // perturbed evaluation re-runs only the model that reads the perturbed input;
 // the other phases' shares are those the base evaluation left, which a re-run
 // would reproduce bit for bit.

@@ -35,8 +35,8 @@ class ConditionsKey {
   // the kept ones; otherwise they are kept from now on and false returned.
   bool Same(const CalcState& st, int firstH) {
     std::uint64_t now[2 + kHCount];
-    now[0] = __builtin_bit_cast(std::uint64_t, st.temperature);
-    now[1] = __builtin_bit_cast(std::uint64_t, st.pressure);
+    now[0] = __builtin_bit_cast(std::uint64_t, st.sample.temperature);
+    now[1] = __builtin_bit_cast(std::uint64_t, st.sample.pressure);
     for (int k = 0; k < kHCount; ++k) now[2 + k] = __builtin_bit_cast(std::uint64_t, st.inputs[firstH + k]);
     bool same = valid_;
     for (int i = 0; i < 2 + kHCount; ++i) same = same && now[i] == bits_[i];
@@ -57,28 +57,28 @@ class ConditionsKey {
 template <class LogFO2>
 void EvaluateStored(CalcState& st, ModelRunner run, Vec1<double, 4>& out, LogFO2 logFO2) {
   for (int k = 1; k <= 3; ++k) {
-    st.phaseCode = st.mineralCodes[k];
-    LoadStoredAnalysis(st, st.mineral, st.phaseCode);
-    run(st, st.mineral, st.phaseCode);
+    st.line.phaseCode = st.sample.mineralCodes[k];
+    LoadStoredAnalysis(st, st.line.mineral, st.line.phaseCode);
+    run(st, st.line.mineral, st.line.phaseCode);
   }
-  logFO2(st, st.mineral, out);
+  logFO2(st, st.line.mineral, out);
 }
 
-// Derivatives of st.logFO2 against the first n inputs. `phaseOfInput(j)` is the
+// Derivatives of st.results.logFO2 against the first n inputs. `phaseOfInput(j)` is the
 // phase code whose model reads input j (0: no model reads it).
 template <class PhaseOfInput, class LogFO2>
 void EquilibriumDerivatives(CalcState& st, ModelRunner run, int n, int m,
                             PhaseOfInput phaseOfInput, LogFO2 logFO2) {
   bool present[4] = {false, false, false, false};
   for (int k = 1; k <= 3; ++k) {
-    const int code = st.mineralCodes[k];
+    const int code = st.sample.mineralCodes[k];
     if (code >= 1 && code <= 3) present[code] = true;
   }
-  const MineralState base = st.mineral;
+  const MineralState base = st.line.mineral;
   MineralState work = base;
   Vec1<double, 4> y4;
-  ForwardDerivatives(st.inputs, st.logFO2, st.varyInput, st.varyLogFO2, n, m,
-                     st.jacLogFO2, [&](int j, double* y) {
+  ForwardDerivatives(st.inputs, st.results.logFO2, st.work.varyInput, st.work.varyLogFO2, n, m,
+                     st.work.jacLogFO2, [&](int j, double* y) {
                        work.garnetShare = base.garnetShare;
                        work.spinelShare = base.spinelShare;
                        work.opxShare = base.opxShare;

@@ -52,14 +52,14 @@ struct FixedTerms {
 const FixedTerms& FixedTermsFor(const CalcState& st) {
   thread_local FixedTerms cache;
   if (!cache.conditions.Same(st, kH1)) {
-    const Extended t = st.temperature;
-    const Extended p = st.pressure;
+    const Extended t = st.sample.temperature;
+    const Extended p = st.sample.pressure;
     for (int k = 1; k <= 4; ++k) {
       const ReactionConstants& r = kReactions[k - 1];
       const Extended h = st.inputs[kH1 + k - 1];
       cache.partial[k - 1] = r.a * t + h + r.c * (t * t) + r.d * (p * p) + r.e * p * t - r.b * p;
     }
-    const auto temperatureBits = __builtin_bit_cast(std::uint64_t, st.temperature);
+    const auto temperatureBits = __builtin_bit_cast(std::uint64_t, st.sample.temperature);
     if (!cache.divisorValid || cache.divisorTemperature != temperatureBits) {
       for (int k = 1; k <= 4; ++k) {
         cache.divisor[k - 1] = ExtendedDivisor(kReactions[k - 1].n * 8.3143_ext * t * kLn10);
@@ -71,8 +71,8 @@ const FixedTerms& FixedTermsFor(const CalcState& st) {
     cache.oldValid = false;
   }
   if (st.useOldMethod && !cache.oldValid) {
-    const Extended t = st.temperature;
-    const Extended p = st.pressure;
+    const Extended t = st.sample.temperature;
+    const Extended p = st.sample.pressure;
     // Gudmundsson & Wood 1995.
     const Extended h = st.inputs[kH1];
     cache.oldPartial = 187.4_ext * t + h - 861 * p;

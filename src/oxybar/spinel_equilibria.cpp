@@ -46,14 +46,14 @@ struct FixedTerms {
 const FixedTerms& FixedTermsFor(const CalcState& st) {
   thread_local FixedTerms cache;
   if (!cache.conditions.Same(st, kH1)) {
-    const Extended t = st.temperature;
-    const Extended p = st.pressure;
+    const Extended t = st.sample.temperature;
+    const Extended p = st.sample.pressure;
     for (int k = 1; k <= 3; ++k) {
       const ReactionConstants& r = kReactions[k - 1];
       const Extended h = st.inputs[kH1 + k - 1];
       cache.partial[k - 1] = r.a * t + h + r.b * p - r.c * (t * t) - r.d * (p * p) + r.e * p * t;
     }
-    const auto temperatureBits = __builtin_bit_cast(std::uint64_t, st.temperature);
+    const auto temperatureBits = __builtin_bit_cast(std::uint64_t, st.sample.temperature);
     if (!cache.divisorValid || cache.divisorTemperature != temperatureBits) {
       cache.divisor = ExtendedDivisor(8.3143_ext * t * kLn10);
       cache.divisorTemperature = temperatureBits;
@@ -62,8 +62,8 @@ const FixedTerms& FixedTermsFor(const CalcState& st) {
     cache.oldValid = false;
   }
   if (st.useOldMethod && !cache.oldValid) {
-    const Extended t = st.temperature;
-    const Extended p = st.pressure;
+    const Extended t = st.sample.temperature;
+    const Extended p = st.sample.pressure;
     // Bryndzia & Wood 1990.
     cache.oldPartial = -25017.0_ext / t + 8.561_ext + 95 * p / t + 220.0_ext / t + 0.35_ext -
                        36.9_ext * p / t;
@@ -100,9 +100,9 @@ int SpinelPhaseOfInput(int j) {
 }  // namespace
 
 double FmqBufferBrenmar(const CalcState& st) {
-  if (!st.useOldMethod) return FmqBuffer(st.pressure, st.temperature);
-  const Extended t = st.temperature;
-  const Extended p = st.pressure;
+  if (!st.useOldMethod) return FmqBuffer(st.sample.pressure, st.sample.temperature);
+  const Extended t = st.sample.temperature;
+  const Extended p = st.sample.pressure;
   return static_cast<double>(-25017.0_ext / t + 8.561_ext + 95 * p / t);
 }
 

@@ -17,13 +17,13 @@
 namespace ormic {
 
 void StoreSampleInputsVantor(CalcState& st) {
-  const double t = st.temperature;
-  const double p = st.pressure;
+  const double t = st.sample.temperature;
+  const double p = st.sample.pressure;
   const Extended tx = t;
   const Extended px = p;
   auto& in = st.inputs;
 
-  st.wGarnetR4 = static_cast<double>(-53800 - 1.7_ext * tx + 68 * px);
+  st.sample.wGarnetR4 = static_cast<double>(-53800 - 1.7_ext * tx + 68 * px);
 
   // Garnet interaction energies, J/mol.
   if (!st.useOldMethod) {
@@ -70,37 +70,37 @@ void StoreSampleInputsVantor(CalcState& st) {
   in[58] = -971930;
   in[59] = -396151;
 
-  st.kSigma[1] = 2350;
-  st.kSigma[2] = 2350;
-  st.kSigma[3] = 6930;
-  st.kSigma[4] = 1260;
+  st.work.kSigma[1] = 2350;
+  st.work.kSigma[2] = 2350;
+  st.work.kSigma[3] = 6930;
+  st.work.kSigma[4] = 1260;
   for (int i = 1; i <= 4; ++i) {
-    for (int j = i + 1; j <= 4; ++j) st.kCorrelation(i, j) = (j == 4) ? 0.2 : 0.95;
+    for (int j = i + 1; j <= 4; ++j) st.work.kCorrelation(i, j) = (j == 4) ? 0.2 : 0.95;
   }
 }
 
 void LineUncertaintiesVantor(CalcState& st) {
-  MineralState& m = st.mineral;
+  MineralState& m = st.line.mineral;
   auto& x = m.analysis;
   if (x[kFe2O3] == 0) x[kFe2O3] = 0.001;
 
-  for (int j = 1; j <= kOxideCount; ++j) st.varyInput[j] = std::fabs(x[j]) > 0.001;
-  for (int i = 1; i <= kOxideCount; ++i) st.varyCation[i] = m.cations[i] > 1e-6;
-  for (int k = 1; k <= m.endMemberCount; ++k) st.varyLnA[k] = std::fabs(m.lnIdeal[k]) > 0;
+  for (int j = 1; j <= kOxideCount; ++j) st.work.varyInput[j] = std::fabs(x[j]) > 0.001;
+  for (int i = 1; i <= kOxideCount; ++i) st.work.varyCation[i] = m.cations[i] > 1e-6;
+  for (int k = 1; k <= m.endMemberCount; ++k) st.work.varyLnA[k] = std::fabs(m.lnIdeal[k]) > 0;
 
   for (int i = 1; i <= kOxideCount; ++i) {
-    for (int j = 1; j <= kOxideCount; ++j) st.inputCov(i, j) = 0;
-    st.inputCov(i, i) = Sqr(0.015 * x[i] + 0.02);
+    for (int j = 1; j <= kOxideCount; ++j) st.work.inputCov(i, j) = 0;
+    st.work.inputCov(i, i) = Sqr(0.015 * x[i] + 0.02);
   }
   const double fe2o3 = x[kFe2O3];
-  if (st.mineralName == "g") {
-    st.inputCov(kFe2O3, kFe2O3) = Sqr(fe2o3 / 5 + 0.2);
-    st.inputCov(kFeO, kFeO) = Sqr(fe2o3 / 5 + 0.2);
-    if (x[kSiO2] < 20) st.suppressResults = true;
+  if (st.line.name == "g") {
+    st.work.inputCov(kFe2O3, kFe2O3) = Sqr(fe2o3 / 5 + 0.2);
+    st.work.inputCov(kFeO, kFeO) = Sqr(fe2o3 / 5 + 0.2);
+    if (x[kSiO2] < 20) st.sample.suppressResults = true;
   } else if (fe2o3 > 0.01) {
-    st.inputCov(kFe2O3, kFe2O3) = Sqr(0.5 * fe2o3);
-    if (st.inputCov(kFeO, kFeO) < st.inputCov(kFe2O3, kFe2O3)) {
-      st.inputCov(kFeO, kFeO) = st.inputCov(kFe2O3, kFe2O3);
+    st.work.inputCov(kFe2O3, kFe2O3) = Sqr(0.5 * fe2o3);
+    if (st.work.inputCov(kFeO, kFeO) < st.work.inputCov(kFe2O3, kFe2O3)) {
+      st.work.inputCov(kFeO, kFeO) = st.work.inputCov(kFe2O3, kFe2O3);
     }
   }
 
@@ -109,7 +109,7 @@ void LineUncertaintiesVantor(CalcState& st) {
 
 void SampleUncertaintiesVantor(CalcState& st) {
   auto& x = st.inputs;
-  auto& s = st.inputCov;
+  auto& s = st.work.inputCov;
   for (int i = 1; i <= 55; ++i) {
     for (int j = 1; j <= 55; ++j) s(i, j) = 0;
   }
@@ -129,63 +129,63 @@ void SampleUncertaintiesVantor(CalcState& st) {
   for (int i = 56; i <= 59; ++i) {
     for (int j = i; j <= 59; ++j) {
       if (i == j) {
-        s(i, i) = Sqr(st.kSigma[i - 55]);
+        s(i, i) = Sqr(st.work.kSigma[i - 55]);
       } else {
-        s(i, j) = st.kCorrelation(i - 55, j - 55) * st.kSigma[i - 55] * st.kSigma[j - 55];
+        s(i, j) = st.work.kCorrelation(i - 55, j - 55) * st.work.kSigma[i - 55] * st.work.kSigma[j - 55];
         s(j, i) = s(i, j);
       }
     }
   }
 
-  for (int i = 1; i <= kVantorCapacity; ++i) st.varyInput[i] = std::fabs(x[i]) > 0.001;
-  for (int k = 1; k <= 4; ++k) st.varyLogFO2[k] = std::fabs(st.logFO2[k]) > 0;
+  for (int i = 1; i <= kVantorCapacity; ++i) st.work.varyInput[i] = std::fabs(x[i]) > 0.001;
+  for (int k = 1; k <= 4; ++k) st.work.varyLogFO2[k] = std::fabs(st.results.logFO2[k]) > 0;
 
   EquilibriumDerivativesVantor(st);
   // inputCov is zero outside its diagonal and the block of H1-H4.
-  PropagateCovariance(st.inputCov, st.jacLogFO2, st.covLogFO2, kVantorCapacity, 4, 56);
+  PropagateCovariance(st.work.inputCov, st.work.jacLogFO2, st.results.covLogFO2, kVantorCapacity, 4, 56);
 }
 
 void RunPipelineVantor(CalcState& st, SampleReader& in, ReportWriter& out,
                        SampleObserver* observer) {
-  st.finished = false;
+  st.run.finished = false;
   DataSetup(st);
   WriteReportHead(st, out);
   ReadHeaderLine(st, in);
 
   std::int64_t samples = 0;
-  while (!st.finished) {
-    st.opxFeNumber = 0;
-    st.suppressResults = false;
+  while (!st.run.finished) {
+    st.sample.opxFeNumber = 0;
+    st.sample.suppressResults = false;
     if (!ReadSampleName(st, in)) {
-      st.finished = true;
+      st.run.finished = true;
       break;
     }
     ReadConditions(st, in);
     WriteSampleHeader(st, out);
     SetSampleTemperature(st);
     StoreSampleInputsVantor(st);
-    st.garnetWarning.clear();
+    st.sample.garnetWarning.clear();
     BeginSampleWarnings(st);
 
     for (int k = 1; k <= 3; ++k) {
       ReadMineralLine(st, in);
       PrepareMineral(st);
-      st.mineralCodes[k] = st.phaseCode;
-      RunMineralModelVantor(st, st.mineral, st.phaseCode);
+      st.sample.mineralCodes[k] = st.line.phaseCode;
+      RunMineralModelVantor(st, st.line.mineral, st.line.phaseCode);
       LineUncertaintiesVantor(st);
       StoreAnalysis(st);
-      if (!st.suppressResults) WriteMineralTable(st, out);
+      if (!st.sample.suppressResults) WriteMineralTable(st, out);
     }
     FinishSampleWarnings(st);
 
-    EvaluateEquilibriaVantor(st, st.logFO2);
-    st.fmqLogFO2 = FmqBuffer(st.pressure, st.temperature);
+    EvaluateEquilibriaVantor(st, st.results.logFO2);
+    st.results.fmqLogFO2 = FmqBuffer(st.sample.pressure, st.sample.temperature);
     SampleUncertaintiesVantor(st);
 
-    if (!st.suppressResults) {
+    if (!st.sample.suppressResults) {
       if (!st.useOldMethod) {
-        WeightedMean(st.logFO2, st.covLogFO2, st.meanLogFO2, st.meanSigma,
-                     st.meanFit, 4);
+        WeightedMean(st.results.logFO2, st.results.covLogFO2, st.results.meanLogFO2, st.results.meanSigma,
+                     st.results.meanFit, 4);
       }
       WriteResults(st, out);
       if (observer != nullptr) observer->OnSampleResults(st);

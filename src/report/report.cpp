@@ -53,17 +53,17 @@ void ColumnHeads(ReportWriter& out) {
 
 void EquilibriumRow(const CalcState& st, ReportWriter& out, int k, const Reaction& r) {
   out.Text(r.label, 8);
-  out.Number(st.logFO2[k], 10, 2);
-  out.Number(std::sqrt(st.covLogFO2(k, k)), 10, 2);
-  out.Number(st.logFO2[k] - st.fmqLogFO2, 10, 2);
+  out.Number(st.results.logFO2[k], 10, 2);
+  out.Number(std::sqrt(st.results.covLogFO2(k, k)), 10, 2);
+  out.Number(st.results.logFO2[k] - st.results.fmqLogFO2, 10, 2);
   out.Text(r.text);
   out.LineEnd();
 }
 
 void FmqRow(const CalcState& st, ReportWriter& out) {
   out.Text("FMQ", 8);
-  out.Number(st.fmqLogFO2, 10, 2);
-  out.NumberExtended(FmqUncertainty(st.rt), 10, 2);
+  out.Number(st.results.fmqLogFO2, 10, 2);
+  out.NumberExtended(FmqUncertainty(st.sample.rt), 10, 2);
   out.Char(' ', 10);
   out.Text("          2mt + 3q = 3fa + 2O2");
   out.LineEnd();
@@ -71,24 +71,24 @@ void FmqRow(const CalcState& st, ReportWriter& out) {
 
 void FmqValueRow(const CalcState& st, ReportWriter& out) {
   out.Text("FMQ", 8);
-  out.Number(st.fmqLogFO2, 10, 2);
+  out.Number(st.results.fmqLogFO2, 10, 2);
   out.LineEnd();
 }
 
 void MeanRow(const CalcState& st, ReportWriter& out, std::string_view limit) {
   out.Text("avfo2", 8);
-  out.Number(st.meanLogFO2, 10, 2);
-  out.Number(st.meanSigma, 10, 2);
-  out.Number(st.meanLogFO2 - st.fmqLogFO2, 10, 2);
+  out.Number(st.results.meanLogFO2, 10, 2);
+  out.Number(st.results.meanSigma, 10, 2);
+  out.Number(st.results.meanLogFO2 - st.results.fmqLogFO2, 10, 2);
   out.Text("          with  f =");
-  out.Number(st.meanFit, 6, 2);
+  out.Number(st.results.meanFit, 6, 2);
   out.Text(limit);
   out.LineEnd();
 }
 
 void WarningLines(const CalcState& st, ReportWriter& out) {
-  for (int i = 0; i < st.warnings.count; ++i) {
-    out.Text(st.warnings.lines[i]);
+  for (int i = 0; i < st.sample.warnings.count; ++i) {
+    out.Text(st.sample.warnings.lines[i]);
     out.LineEnd();
   }
 }
@@ -113,8 +113,8 @@ void GarnetResults(const CalcState& st, ReportWriter& out) {
   for (int k = 1; k <= 4; ++k) EquilibriumRow(st, out, k, kGarnetReactions[k - 1]);
   out.LineEnd();
   MeanRow(st, out, "   (limit 1.61)");
-  if (!st.garnetWarning.empty()) {
-    out.Text(st.garnetWarning);
+  if (!st.sample.garnetWarning.empty()) {
+    out.Text(st.sample.garnetWarning);
     out.LineEnd();
   }
   WarningLines(st, out);
@@ -174,20 +174,20 @@ void WriteSampleHeader(const CalcState& st, ReportWriter& out) {
   }
   out.LineEnd();
   out.Text("Sample: ");
-  out.Text(st.sampleName);
+  out.Text(st.sample.name);
   out.Text("          for P = ");
-  out.Number(st.pressure, 5, 1);
+  out.Number(st.sample.pressure, 5, 1);
   out.Text(" kbar   and T = ");
-  out.Number(st.temperature, 4, 0);
+  out.Number(st.sample.temperature, 4, 0);
   out.Text(" deg C");
   out.LineEnd();
   out.Rule(92);
 }
 
 void WriteMineralTable(const CalcState& st, ReportWriter& out) {
-  const MineralState& m = st.mineral;
+  const MineralState& m = st.line.mineral;
   out.LineEnd();
-  out.Text(st.phaseNames[st.phaseCode]);
+  out.Text(st.run.phaseNames[st.line.phaseCode]);
   out.LineEnd();
 
   out.Text("oxides  ", 8);
@@ -212,8 +212,8 @@ void WriteMineralTable(const CalcState& st, ReportWriter& out) {
   out.Text("cat +/- ", 8);
   double varianceSum = 0;
   for (int i = 1; i <= kOxideCount; ++i) {
-    out.Number(std::sqrt(st.covCations(i, i)), 7, 3);
-    varianceSum += st.covCations(i, i);
+    out.Number(std::sqrt(st.line.covCations(i, i)), 7, 3);
+    varianceSum += st.line.covCations(i, i);
   }
   if (st.program == Program::Brenmar) out.Number(std::sqrt(varianceSum), 7, 3);
   out.LineEnd();
@@ -228,7 +228,7 @@ void WriteMineralTable(const CalcState& st, ReportWriter& out) {
     out.Char('=', 6 - static_cast<int>(name.size()));
     out.Number(m.lnIdeal[j] + m.lnGamma[j], 8, 2);
     out.Text(" (+/-");
-    out.Number(std::sqrt(st.covLnA(j, j)), 5, 2);
+    out.Number(std::sqrt(st.line.covLnA(j, j)), 5, 2);
     out.Text(")");
     out.LineEnd();
   }

@@ -14,7 +14,7 @@ namespace ormic {
 void WriteReportHead(const CalcState& st, ReportWriter& out);
 
 // Written after the sample's pressure and temperature are read, while
-// st.temperature still holds the value as read (deg C).
+// st.sample.temperature still holds the value as read (deg C).
 void WriteSampleHeader(const CalcState& st, ReportWriter& out);
 
 // The table of the current mineral line.

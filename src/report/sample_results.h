@@ -57,11 +57,11 @@ inline SampleResults ExtractSampleResults(const CalcState& st) {
   r.program = st.program;
   r.oldMethod = st.useOldMethod;
   r.method = MethodName(st.program, st.useOldMethod);
-  r.sampleName = st.sampleName;
-  r.pressure = st.pressure;
-  r.temperature = st.enteredTemperature;
+  r.sampleName = st.sample.name;
+  r.pressure = st.sample.pressure;
+  r.temperature = st.sample.enteredTemperature;
   r.equilibriumCount = st.EquilibriumCount();
-  r.fmqLogFO2 = st.fmqLogFO2;
+  r.fmqLogFO2 = st.results.fmqLogFO2;
 
   const bool invalid = SpinelWithoutFe3(st);
   for (int k = 1; k <= r.equilibriumCount; ++k) {
@@ -69,22 +69,22 @@ inline SampleResults ExtractSampleResults(const CalcState& st) {
     if (invalid || (st.useOldMethod && k != 1)) continue;
     EquilibriumResult& e = r.equilibria[k - 1];
     e.reported = true;
-    e.logFO2 = st.logFO2[k];
-    e.sigma = std::sqrt(st.covLogFO2(k, k));
-    e.deltaFmq = st.logFO2[k] - st.fmqLogFO2;
+    e.logFO2 = st.results.logFO2[k];
+    e.sigma = std::sqrt(st.results.covLogFO2(k, k));
+    e.deltaFmq = st.results.logFO2[k] - st.results.fmqLogFO2;
   }
 
   r.meanFormed = !st.useOldMethod && !invalid;
   if (r.meanFormed) {
-    r.meanLogFO2 = st.meanLogFO2;
-    r.meanSigma = st.meanSigma;
-    r.meanDeltaFmq = st.meanLogFO2 - st.fmqLogFO2;
-    r.meanFit = st.meanFit;
+    r.meanLogFO2 = st.results.meanLogFO2;
+    r.meanSigma = st.results.meanSigma;
+    r.meanDeltaFmq = st.results.meanLogFO2 - st.results.fmqLogFO2;
+    r.meanFit = st.results.meanFit;
   }
 
-  if (!st.garnetWarning.empty()) r.warnings.push_back(st.garnetWarning);
+  if (!st.sample.garnetWarning.empty()) r.warnings.push_back(st.sample.garnetWarning);
   if (invalid) r.warnings.emplace_back("No Fe3+ in spinel. Calculation invalid");
-  for (int i = 0; i < st.warnings.count; ++i) r.warnings.push_back(st.warnings.lines[i]);
+  for (int i = 0; i < st.sample.warnings.count; ++i) r.warnings.push_back(st.sample.warnings.lines[i]);
   return r;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "numeric/fixed_array.h"
+#include "state/mineral_state.h"
 
 namespace ormic {
 
@@ -21,36 +22,10 @@ inline constexpr int kBrenmarCapacity = 49;
 // Name and field lists hold one entry more than the capacity.
 inline constexpr int kMaxListSize = kMaxCapacity + 1;
 
-inline constexpr int kOxideCount = 11;
-
 using Vec = Vec1<double, kMaxCapacity>;
 using Mat = Mat1<kMaxCapacity>;
 using Flags = Vec1<bool, kMaxCapacity>;
 using NameList = Vec1<std::string_view, kMaxListSize>;
-
-// What a mineral model reads as its analysis and writes as its results. No
-// model uses more than six end-member slots, and the report prints at most 11,
-// so the per-end-member arrays hold 11. The numerical derivatives run models on
-// a scratch copy of it, which leaves the base results of a line untouched.
-inline constexpr int kMaxSlots = 11;
-
-struct MineralState {
-  Vec1<double, kOxideCount> analysis;  // wt %, oxide order
-  Vec1<double, kOxideCount> cations;   // per formula unit, oxide order
-  double analysisTotal = 0;
-  double cationTotal = 0;
-  int oxygenBasis = 0;
-  int safeLnSites = 0;
-  int endMemberCount = 0;
-  Vec1<std::string_view, kMaxSlots> endMemberNames;
-  Vec1<double, kMaxSlots> lnIdeal;  // ln of the ideal-mixing activity
-  Vec1<double, kMaxSlots> lnGamma;  // ln of the activity coefficient
-  // Each phase's share of the activity term of every equilibrium, J/mol.
-  Vec1<double, 4> garnetShare;
-  Vec1<double, 4> opxShare;
-  Vec1<double, 4> olShare;
-  Vec1<double, 4> spinelShare;
-};
 
 // Report lines that tell the user a sample did not give one line of each
 // phase of its assemblage, or gave a phase name that runs no model.
@@ -69,21 +44,21 @@ struct SampleWarnings {
   std::string& Add() { return lines[count < kMax ? count++ : kMax - 1]; }
 };
 
-struct CalcState {
-  explicit CalcState(Program p = Program::Vantor)
-      : program(p),
-        capacity(p == Program::Vantor ? kVantorCapacity : kBrenmarCapacity) {}
-
-  Program program;
-  int capacity;  // lookup limit and size of every vector and matrix
-
-  // Run and sample scalars.
-  bool useOldMethod = false;
+// What one run reads once: the method switch's effect, the header line and
+// the phase names of the program.
+struct RunState {
   bool finished = false;
-  bool suppressResults = false;
   Vec1<std::string, kMaxListSize> headerFields;
   int headerFieldCount = 0;
-  std::string sampleName;
+  // Phase names (position = phase code), filled by the data set-up of
+  // every run; the oxide table itself is constant (chem/oxides.h).
+  NameList phaseNames;
+};
+
+// The sample being computed: its name and conditions, the phase codes of its
+// three lines and its warnings. Each sample sets them anew.
+struct SampleState {
+  std::string name;
   double pressure = 0;     // kbar
   double temperature = 0;  // as read (deg C) until the sample header, then K
   double enteredTemperature = 0;  // deg C, as read
@@ -91,23 +66,36 @@ struct CalcState {
   double wGarnetR4 = 0;
   std::string garnetWarning;
   double opxFeNumber = 0;
-  std::string mineralName;
-  int phaseCode = 0;
+  bool suppressResults = false;
   Vec1<int, 3> mineralCodes;
   SampleWarnings warnings;
+};
 
-  // Results of the current mineral line.
+// The current mineral line: its phase name and code, the working mineral
+// (which the equilibria re-run the models on as well, so that what a model
+// leaves in it carries over) and the uncertainties of its table.
+struct LineState {
+  std::string name;
+  int phaseCode = 0;
   MineralState mineral;
+  Mat covLnA;
+  Mat covCations;
+};
 
-  // Everything the per-sample propagation may vary (layout per program).
-  Vec inputs;
-
-  // Results and uncertainties.
+// What is reported of a sample: log fO2 of every equilibrium with its
+// covariances, the buffer and the weighted mean.
+struct Results {
   Vec1<double, 4> logFO2;
   double fmqLogFO2 = 0;
   double meanLogFO2 = 0;
   double meanSigma = 0;
   double meanFit = 0;
+  Mat covLogFO2;
+};
+
+// Scratch of the propagation: the input covariances, which inputs and
+// outputs are varied, and the derivative matrices.
+struct Scratch {
   Mat inputCov;
   Vec1<double, 4> kSigma;
   Mat1<4> kCorrelation;
@@ -118,13 +106,27 @@ struct CalcState {
   Mat jacLnA;
   Mat jacCations;
   Mat jacLogFO2;
-  Mat covLnA;
-  Mat covCations;
-  Mat covLogFO2;
+};
 
-  // Phase names (position = phase code), filled by the data set-up of
-  // every run; the oxide table itself is constant (chem/oxides.h).
-  NameList phaseNames;
+struct CalcState {
+  explicit CalcState(Program p = Program::Vantor)
+      : program(p),
+        capacity(p == Program::Vantor ? kVantorCapacity : kBrenmarCapacity) {}
+
+  Program program;
+  int capacity;  // lookup limit and size of every vector and matrix
+  bool useOldMethod = false;  // the method switch
+
+  RunState run;
+  SampleState sample;
+  LineState line;
+  // Everything the per-sample propagation may vary (layout per program):
+  // first the stored analyses of the phases, which carry over from sample
+  // to sample and run to run until a line of their phase replaces them, then
+  // the sample's interaction parameters and reaction constants.
+  Vec inputs;
+  Results results;
+  Scratch work;
 
   // Number of equilibria of the program.
   int EquilibriumCount() const { return program == Program::Vantor ? 4 : 3; }

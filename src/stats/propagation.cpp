@@ -92,35 +92,35 @@ void PropagateCovariance(const Mat& sIn, const Mat& jacIn, Mat& v, int n, int m,
 }
 
 void MineralDerivatives(CalcState& st, ModelRunner run) {
-  const MineralState& base = st.mineral;
+  const MineralState& base = st.line.mineral;
   const int lnCount = base.endMemberCount;
   MineralState scratch = base;
   for (int j = 1; j <= kOxideCount; ++j) {
-    if (!st.varyInput[j]) continue;
+    if (!st.work.varyInput[j]) continue;
     const double h = DerivativeStep(base.analysis[j]);
     // A model writes every output read here except the ideal activities of
     // slots it leaves alone; those keep their base values.
     scratch.analysis = base.analysis;
     scratch.lnIdeal = base.lnIdeal;
     scratch.analysis[j] = base.analysis[j] + h;
-    run(st, scratch, st.phaseCode);
+    run(st, scratch, st.line.phaseCode);
     for (int i = 1; i <= lnCount; ++i) {
-      if (st.varyLnA[i]) {
-        st.jacLnA(i, j) = DerivativeEntry(scratch.lnIdeal[i], base.lnIdeal[i], h);
+      if (st.work.varyLnA[i]) {
+        st.work.jacLnA(i, j) = DerivativeEntry(scratch.lnIdeal[i], base.lnIdeal[i], h);
       }
     }
     for (int i = 1; i <= kOxideCount; ++i) {
-      if (st.varyCation[i]) {
-        st.jacCations(i, j) = DerivativeEntry(scratch.cations[i], base.cations[i], h);
+      if (st.work.varyCation[i]) {
+        st.work.jacCations(i, j) = DerivativeEntry(scratch.cations[i], base.cations[i], h);
       }
     }
   }
   for (int j = 1; j <= kOxideCount; ++j) {
     for (int i = 1; i <= lnCount; ++i) {
-      if (!st.varyLnA[i] || !st.varyInput[j]) st.jacLnA(i, j) = 0;
+      if (!st.work.varyLnA[i] || !st.work.varyInput[j]) st.work.jacLnA(i, j) = 0;
     }
     for (int i = 1; i <= kOxideCount; ++i) {
-      if (!st.varyCation[i] || !st.varyInput[j]) st.jacCations(i, j) = 0;
+      if (!st.work.varyCation[i] || !st.work.varyInput[j]) st.work.jacCations(i, j) = 0;
     }
   }
 }

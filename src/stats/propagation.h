@@ -61,8 +61,8 @@ void PropagateCovariance(const Mat& s, const Mat& jac, Mat& v, int n, int m,
 
 // Modes 1 and 2 of one mineral line in a single pass: the derivatives of the
 // ideal log activities (jacLnA) and of the cations (jacCations) against the
-// 11 oxide values of st.mineral.analysis. Every perturbed model run starts
-// from the unperturbed line; st.mineral keeps its base results.
+// 11 oxide values of st.line.mineral.analysis. Every perturbed model run starts
+// from the unperturbed line; st.line.mineral keeps its base results.
 void MineralDerivatives(CalcState& st, ModelRunner run);
 
 }  // namespace ormic

@@ -67,21 +67,21 @@ TEST(DataSetupTest, FillsPhaseNamesAndResetsAnalysisAndIdealActivities) {
   for (const Program p : {Program::Vantor, Program::Brenmar}) {
     auto st = std::make_unique<CalcState>(p);
     for (int i = 1; i <= kOxideCount; ++i) {
-      st->mineral.analysis[i] = 5;
-      st->mineral.lnIdeal[i] = 1;
+      st->line.mineral.analysis[i] = 5;
+      st->line.mineral.lnIdeal[i] = 1;
     }
-    st->phaseNames[7] = "stale";
+    st->run.phaseNames[7] = "stale";
     DataSetup(*st);
     const std::vector<std::string> names =
         p == Program::Vantor ? std::vector<std::string>{"g", "opx", "ol", "cpx"}
                              : std::vector<std::string>{"sp", "opx", "ol"};
     for (int i = 1; i <= kMaxListSize; ++i) {
       const std::string want = i <= static_cast<int>(names.size()) ? names[i - 1] : "";
-      EXPECT_EQ(st->phaseNames[i], want) << "entry " << i;
+      EXPECT_EQ(st->run.phaseNames[i], want) << "entry " << i;
     }
     for (int i = 1; i <= kOxideCount; ++i) {
-      EXPECT_EQ(st->mineral.analysis[i], 0);
-      EXPECT_EQ(st->mineral.lnIdeal[i], -20);
+      EXPECT_EQ(st->line.mineral.analysis[i], 0);
+      EXPECT_EQ(st->line.mineral.lnIdeal[i], -20);
     }
   }
 }
@@ -271,8 +271,8 @@ class FeNumberTest : public ::testing::TestWithParam<FeNumberCase> {};
 TEST_P(FeNumberTest, BuildsTheAnalysis) {
   const FeNumberCase& c = GetParam();
   auto st = std::make_unique<CalcState>(c.program);
-  st->temperature = c.temperature;
-  st->pressure = c.pressure;
+  st->sample.temperature = c.temperature;
+  st->sample.pressure = c.pressure;
   MineralState m = Mineral(c.given);
   m.analysis[kFe2O3] = 0.3;
   m.analysis[kNa2O] = 99;
@@ -346,13 +346,13 @@ TEST_P(PrepareMineralTest, AppliesTheRulesOfTheLine) {
   const PrepareCase& c = GetParam();
   auto st = std::make_unique<CalcState>(c.program);
   DataSetup(*st);
-  st->temperature = 1373;  // K
-  st->pressure = 30;
+  st->sample.temperature = 1373;  // K
+  st->sample.pressure = 30;
   st->useOldMethod = c.oldMethod;
-  st->opxFeNumber = c.opxFeNumberBefore;
-  st->mineralName = c.name;
-  st->mineral = Mineral(c.given);
-  const MineralState before = st->mineral;
+  st->sample.opxFeNumber = c.opxFeNumberBefore;
+  st->line.name = c.name;
+  st->line.mineral = Mineral(c.given);
+  const MineralState before = st->line.mineral;
   PrepareMineral(*st);
 
   for (int i = 1; i <= kOxideCount; ++i) {
@@ -360,7 +360,7 @@ TEST_P(PrepareMineralTest, AppliesTheRulesOfTheLine) {
     for (const Expect& x : c.expected) {
       if (x.oxide == i) e = &x;
     }
-    const double got = st->mineral.analysis[i];
+    const double got = st->line.mineral.analysis[i];
     if (e == nullptr) {
       EXPECT_EQ(got, before.analysis[i]) << kOxideTable[i].label << " changed";
     } else if (e->tolerance == 0) {
@@ -369,9 +369,9 @@ TEST_P(PrepareMineralTest, AppliesTheRulesOfTheLine) {
       EXPECT_NEAR(got, e->value, e->tolerance) << kOxideTable[i].label;
     }
   }
-  EXPECT_EQ(st->garnetWarning,
+  EXPECT_EQ(st->sample.garnetWarning,
             c.warning ? "* warning: garnet Fe3 estimated from temperature" : "");
-  EXPECT_EQ(st->opxFeNumber, c.opxFeNumberAfter);
+  EXPECT_EQ(st->sample.opxFeNumber, c.opxFeNumberAfter);
 }
 
 const double k5 = Places(5);

@@ -73,8 +73,8 @@ RunResult RunProgram(Program program, const std::string& text, bool oldMethod = 
     r.error = e;
   }
   r.report = std::string(out.text());
-  r.headerFieldCount = st->headerFieldCount;
-  if (st->headerFieldCount > 0) r.lastHeaderField = st->headerFields[st->headerFieldCount];
+  r.headerFieldCount = st->run.headerFieldCount;
+  if (st->run.headerFieldCount > 0) r.lastHeaderField = st->run.headerFields[st->run.headerFieldCount];
   return r;
 }
 

@@ -146,7 +146,7 @@ TEST_P(FindNameTest, PhaseCodeOfTheProgramsList) {
   auto st = std::make_unique<CalcState>(c.program);
   DataSetup(*st);
   std::string name = c.name;
-  EXPECT_EQ(FindName(name, st->phaseNames, st->capacity), c.code);
+  EXPECT_EQ(FindName(name, st->run.phaseNames, st->capacity), c.code);
   EXPECT_EQ(name, c.stripped);
 }
 

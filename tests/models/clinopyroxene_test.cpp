@@ -28,11 +28,11 @@ class ClinopyroxeneTest : public ::testing::Test {
   void Run(const double (&wt)[11]) {
     st_ = StateAt(Program::Vantor, 40, 1200);
     // What an earlier model left in the slots this model does not write.
-    for (int k = 1; k <= kMaxSlots; ++k) st_->mineral.lnIdeal[k] = 99;
-    SetAnalysis(st_->mineral, wt);
-    RunMineralModelVantor(*st_, st_->mineral, kCpxCode);
+    for (int k = 1; k <= kMaxSlots; ++k) st_->line.mineral.lnIdeal[k] = 99;
+    SetAnalysis(st_->line.mineral, wt);
+    RunMineralModelVantor(*st_, st_->line.mineral, kCpxCode);
   }
-  const MineralState& m() const { return st_->mineral; }
+  const MineralState& m() const { return st_->line.mineral; }
   std::unique_ptr<CalcState> st_;
 };
 
@@ -132,16 +132,16 @@ TEST_P(ClinopyroxeneSodiumBound, ChoosesTheSet) {
   const SodiumBoundCase& c = GetParam();
   double wt[11] = {57.0, 0.2, 16.0, 0.1, 0.5, 2.5, 0.05, 4.0, 7.0, c.na2o, 0};
   auto st = StateAt(Program::Vantor, 40, 1200);
-  SetAnalysis(st->mineral, wt);
-  RunMineralModelVantor(*st, st->mineral, kCpxCode);
-  ASSERT_EQ(st->mineral.cations[kNa], c.sodium) << "set-up: Na must be that double";
-  EXPECT_EQ(st->mineral.endMemberCount, c.countAt);
+  SetAnalysis(st->line.mineral, wt);
+  RunMineralModelVantor(*st, st->line.mineral, kCpxCode);
+  ASSERT_EQ(st->line.mineral.cations[kNa], c.sodium) << "set-up: Na must be that double";
+  EXPECT_EQ(st->line.mineral.endMemberCount, c.countAt);
 
   wt[kNa2O - 1] = c.na2o * (1 + 1e-12);
-  SetAnalysis(st->mineral, wt);
-  RunMineralModelVantor(*st, st->mineral, kCpxCode);
-  ASSERT_GT(st->mineral.cations[kNa], c.sodium);
-  EXPECT_EQ(st->mineral.endMemberCount, c.countAbove);
+  SetAnalysis(st->line.mineral, wt);
+  RunMineralModelVantor(*st, st->line.mineral, kCpxCode);
+  ASSERT_GT(st->line.mineral.cations[kNa], c.sodium);
+  EXPECT_EQ(st->line.mineral.endMemberCount, c.countAbove);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,13 +154,13 @@ TEST(ClinopyroxeneModel, MethodDoesNotMatter) {
   for (const auto* wt : {&kLowSodium, &kIntermediate, &kSodic}) {
     auto current = StateAt(Program::Vantor, 40, 1200, false);
     auto old = StateAt(Program::Vantor, 40, 1200, true);
-    SetAnalysis(current->mineral, *wt);
-    SetAnalysis(old->mineral, *wt);
-    RunMineralModelVantor(*current, current->mineral, kCpxCode);
-    RunMineralModelVantor(*old, old->mineral, kCpxCode);
-    for (int k = 1; k <= current->mineral.endMemberCount; ++k) {
-      EXPECT_EQ(current->mineral.lnIdeal[k], old->mineral.lnIdeal[k]);
-      EXPECT_EQ(current->mineral.lnGamma[k], old->mineral.lnGamma[k]);
+    SetAnalysis(current->line.mineral, *wt);
+    SetAnalysis(old->line.mineral, *wt);
+    RunMineralModelVantor(*current, current->line.mineral, kCpxCode);
+    RunMineralModelVantor(*old, old->line.mineral, kCpxCode);
+    for (int k = 1; k <= current->line.mineral.endMemberCount; ++k) {
+      EXPECT_EQ(current->line.mineral.lnIdeal[k], old->line.mineral.lnIdeal[k]);
+      EXPECT_EQ(current->line.mineral.lnGamma[k], old->line.mineral.lnGamma[k]);
     }
   }
 }
@@ -168,16 +168,16 @@ TEST(ClinopyroxeneModel, MethodDoesNotMatter) {
 TEST(ClinopyroxeneModel, WritesNoShares) {
   auto st = StateAt(Program::Vantor, 40, 1200);
   for (int k = 1; k <= 4; ++k) {
-    st->mineral.garnetShare[k] = 1.0 * k;
-    st->mineral.opxShare[k] = 2.0 * k;
-    st->mineral.olShare[k] = 3.0 * k;
+    st->line.mineral.garnetShare[k] = 1.0 * k;
+    st->line.mineral.opxShare[k] = 2.0 * k;
+    st->line.mineral.olShare[k] = 3.0 * k;
   }
-  SetAnalysis(st->mineral, kLowSodium);
-  RunMineralModelVantor(*st, st->mineral, kCpxCode);
+  SetAnalysis(st->line.mineral, kLowSodium);
+  RunMineralModelVantor(*st, st->line.mineral, kCpxCode);
   for (int k = 1; k <= 4; ++k) {
-    EXPECT_EQ(st->mineral.garnetShare[k], 1.0 * k);
-    EXPECT_EQ(st->mineral.opxShare[k], 2.0 * k);
-    EXPECT_EQ(st->mineral.olShare[k], 3.0 * k);
+    EXPECT_EQ(st->line.mineral.garnetShare[k], 1.0 * k);
+    EXPECT_EQ(st->line.mineral.opxShare[k], 2.0 * k);
+    EXPECT_EQ(st->line.mineral.olShare[k], 3.0 * k);
   }
 }
 

@@ -65,16 +65,16 @@ class GarnetWorkedExample : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     st_ = StateAt(Program::Vantor, 40, 1200, GetParam());
-    SetAnalysis(st_->mineral, kWorkedGarnet);
-    RunMineralModelVantor(*st_, st_->mineral, kGarnetCode);
+    SetAnalysis(st_->line.mineral, kWorkedGarnet);
+    RunMineralModelVantor(*st_, st_->line.mineral, kGarnetCode);
   }
-  const MineralState& m() const { return st_->mineral; }
+  const MineralState& m() const { return st_->line.mineral; }
   std::unique_ptr<CalcState> st_;
 };
 
 TEST_P(GarnetWorkedExample, CationsOn12Oxygens) {
   const auto& c = m().cations;
-  ASSERT_DOUBLE_EQ(st_->temperature, 1473);
+  ASSERT_DOUBLE_EQ(st_->sample.temperature, 1473);
   EXPECT_EQ(m().oxygenBasis, 12);
   ExpectAllPrinted({{"Si", c[kSi], "2.95111"},
                     {"Ti", c[kTi], "0.01604"},
@@ -174,18 +174,18 @@ class GarnetRelations : public ::testing::TestWithParam<GarnetCase> {};
 
 TEST_P(GarnetRelations, OldMethodGivesPyropeAndAlmandineTheSameCoefficient) {
   auto st = StateAt(Program::Vantor, 30, 1100, true);
-  SetAnalysis(st->mineral, GetParam().wt);
-  RunMineralModelVantor(*st, st->mineral, kGarnetCode);
-  EXPECT_NEAR(st->mineral.lnGamma[kPy], st->mineral.lnGamma[kAl], 1e-12);
+  SetAnalysis(st->line.mineral, GetParam().wt);
+  RunMineralModelVantor(*st, st->line.mineral, kGarnetCode);
+  EXPECT_NEAR(st->line.mineral.lnGamma[kPy], st->line.mineral.lnGamma[kAl], 1e-12);
 }
 
 TEST_P(GarnetRelations, SharesFollowFromTheActivities) {
   for (bool old : {false, true}) {
     auto st = StateAt(Program::Vantor, 30, 1100, old);
-    SetAnalysis(st->mineral, GetParam().wt);
-    RunMineralModelVantor(*st, st->mineral, kGarnetCode);
-    const MineralState& m = st->mineral;
-    const double rt = st->rt;
+    SetAnalysis(st->line.mineral, GetParam().wt);
+    RunMineralModelVantor(*st, st->line.mineral, kGarnetCode);
+    const MineralState& m = st->line.mineral;
+    const double rt = st->sample.rt;
     const double lnSk = m.lnIdeal[kSk] + m.lnGamma[kSk];
     const double lnPy = m.lnIdeal[kPy] + m.lnGamma[kPy];
     const double lnAl = m.lnIdeal[kAl] + m.lnGamma[kAl];
@@ -206,10 +206,10 @@ TEST(GarnetModel, NoManganeseGivesSpessartineTheFloor) {
   double wt[11];
   for (int i = 0; i < 11; ++i) wt[i] = kWorkedGarnet[i];
   wt[kMnO - 1] = 0;
-  SetAnalysis(st->mineral, wt);
-  RunMineralModelVantor(*st, st->mineral, kGarnetCode);
-  EXPECT_EQ(st->mineral.cations[kMn], 0);
-  EXPECT_EQ(st->mineral.lnIdeal[kSpess], -30);
+  SetAnalysis(st->line.mineral, wt);
+  RunMineralModelVantor(*st, st->line.mineral, kGarnetCode);
+  EXPECT_EQ(st->line.mineral.cations[kMn], 0);
+  EXPECT_EQ(st->line.mineral.lnIdeal[kSpess], -30);
 }
 
 TEST(GarnetModel, NoFerricIronGivesSkiagiteTheFloorAndGoesOn) {
@@ -217,14 +217,14 @@ TEST(GarnetModel, NoFerricIronGivesSkiagiteTheFloorAndGoesOn) {
   double wt[11];
   for (int i = 0; i < 11; ++i) wt[i] = kWorkedGarnet[i];
   wt[kFe2O3 - 1] = 0;
-  SetAnalysis(st->mineral, wt);
-  RunMineralModelVantor(*st, st->mineral, kGarnetCode);
+  SetAnalysis(st->line.mineral, wt);
+  RunMineralModelVantor(*st, st->line.mineral, kGarnetCode);
   // The model estimates no ferric iron itself.
-  EXPECT_EQ(st->mineral.analysis[kFe2O3], 0);
-  EXPECT_EQ(st->mineral.cations[kFe3], 0);
-  EXPECT_EQ(st->mineral.lnIdeal[kSk], -30);
-  EXPECT_TRUE(std::isfinite(st->mineral.garnetShare[1]));
-  EXPECT_NEAR(st->mineral.garnetShare[1], -2 * st->rt * (-30 + st->mineral.lnGamma[kSk]), 1e-6);
+  EXPECT_EQ(st->line.mineral.analysis[kFe2O3], 0);
+  EXPECT_EQ(st->line.mineral.cations[kFe3], 0);
+  EXPECT_EQ(st->line.mineral.lnIdeal[kSk], -30);
+  EXPECT_TRUE(std::isfinite(st->line.mineral.garnetShare[1]));
+  EXPECT_NEAR(st->line.mineral.garnetShare[1], -2 * st->sample.rt * (-30 + st->line.mineral.lnGamma[kSk]), 1e-6);
 }
 
 }  // namespace

@@ -271,8 +271,8 @@ class NoModelTest : public ::testing::TestWithParam<NoModelCase> {};
 TEST_P(NoModelTest, CodeWithoutAModelChangesNothing) {
   const NoModelCase& c = GetParam();
   CalcState st(c.program);
-  st.temperature = 1473;
-  st.rt = 8.3143 * 1473;
+  st.sample.temperature = 1473;
+  st.sample.rt = 8.3143 * 1473;
   const MineralState before = FilledMineral();
   MineralState m = before;
   if (c.program == Program::Vantor) {

@@ -74,10 +74,10 @@ class OlivineWorkedExample : public ::testing::TestWithParam<OlivineCase> {
  protected:
   void SetUp() override {
     st_ = StateAt(GetParam().program, 40, 1200, GetParam().oldMethod);
-    SetAnalysis(st_->mineral, kWorkedOlivine);
-    RunModel(*st_, st_->mineral);
+    SetAnalysis(st_->line.mineral, kWorkedOlivine);
+    RunModel(*st_, st_->line.mineral);
   }
-  const MineralState& m() const { return st_->mineral; }
+  const MineralState& m() const { return st_->line.mineral; }
   std::unique_ptr<CalcState> st_;
 };
 
@@ -121,11 +121,11 @@ INSTANTIATE_TEST_SUITE_P(OlivineModel, OlivineWorkedExample, ::testing::ValuesIn
 // full here), and the ideal activities then give the M2 fractions.
 TEST(OlivineModel, SiteFractionsOfTheWorkedExample) {
   auto st = StateAt(Program::Vantor, 40, 1200);
-  SetAnalysis(st->mineral, kWorkedOlivine);
-  RunMineralModelVantor(*st, st->mineral, kOlivineCode);
-  const MineralState& m = st->mineral;
-  const double xMgM1 = std::sqrt(m.lnGamma[kFa] * st->rt / 7400);
-  const double xFeM1 = std::sqrt(m.lnGamma[kFo] * st->rt / 7400);
+  SetAnalysis(st->line.mineral, kWorkedOlivine);
+  RunMineralModelVantor(*st, st->line.mineral, kOlivineCode);
+  const MineralState& m = st->line.mineral;
+  const double xMgM1 = std::sqrt(m.lnGamma[kFa] * st->sample.rt / 7400);
+  const double xFeM1 = std::sqrt(m.lnGamma[kFo] * st->sample.rt / 7400);
   EXPECT_TRUE(MatchesPrinted(xMgM1, "0.90835"));
   EXPECT_TRUE(MatchesPrinted(xFeM1, "0.09165"));
   EXPECT_TRUE(MatchesPrinted(std::exp(m.lnIdeal[kFo]) / xMgM1, "0.90162"));
@@ -134,27 +134,27 @@ TEST(OlivineModel, SiteFractionsOfTheWorkedExample) {
 
 TEST(OlivineModel, OldMethodOfBrenmarDoesNotReadTheStoredInteraction) {
   auto st = StateAt(Program::Brenmar, 40, 1200, true);
-  SetAnalysis(st->mineral, kWorkedOlivine);
-  RunMineralModelBrenmar(*st, st->mineral, kOlivineCode);
-  const MineralState before = st->mineral;
+  SetAnalysis(st->line.mineral, kWorkedOlivine);
+  RunMineralModelBrenmar(*st, st->line.mineral, kOlivineCode);
+  const MineralState before = st->line.mineral;
   st->inputs[46] = 20000;
-  RunMineralModelBrenmar(*st, st->mineral, kOlivineCode);
-  for (int k = 1; k <= 2; ++k) EXPECT_EQ(st->mineral.lnGamma[k], before.lnGamma[k]);
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(st->mineral.olShare[k], before.olShare[k]);
+  RunMineralModelBrenmar(*st, st->line.mineral, kOlivineCode);
+  for (int k = 1; k <= 2; ++k) EXPECT_EQ(st->line.mineral.lnGamma[k], before.lnGamma[k]);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(st->line.mineral.olShare[k], before.olShare[k]);
 }
 
 TEST(OlivineModel, FullSitesGiveEqualM1AndM2Fractions) {
   // Mg 1.8, Fe 0.2, Si 1 per 4 oxygens: Mg + Fe2+ = 2.
   constexpr double kStoichiometric[11] = {60.09, 0, 0, 0, 0, 14.37, 0, 72.576, 0, 0, 0};
   auto st = StateAt(Program::Vantor, 20, 1100);
-  SetAnalysis(st->mineral, kStoichiometric);
-  RunMineralModelVantor(*st, st->mineral, kOlivineCode);
-  const MineralState& m = st->mineral;
+  SetAnalysis(st->line.mineral, kStoichiometric);
+  RunMineralModelVantor(*st, st->line.mineral, kOlivineCode);
+  const MineralState& m = st->line.mineral;
   ASSERT_NEAR(m.cations[kMg] + m.cations[kFe2], 2.0, 1e-12);
   EXPECT_NEAR(m.lnIdeal[kFo], 2 * std::log(0.9), 1e-9);
   EXPECT_NEAR(m.lnIdeal[kFa], 2 * std::log(0.1), 1e-9);
-  EXPECT_NEAR(m.lnGamma[kFa], 0.81 * 7400 / st->rt, 1e-12);
-  EXPECT_NEAR(m.lnGamma[kFo], 0.01 * 7400 / st->rt, 1e-12);
+  EXPECT_NEAR(m.lnGamma[kFa], 0.81 * 7400 / st->sample.rt, 1e-12);
+  EXPECT_NEAR(m.lnGamma[kFo], 0.01 * 7400 / st->sample.rt, 1e-12);
 }
 
 TEST(OlivineModel, MissingEndMemberCationsGiveTheFloor) {
@@ -162,14 +162,14 @@ TEST(OlivineModel, MissingEndMemberCationsGiveTheFloor) {
   constexpr double kFayalite[11] = {29.5, 0, 0, 0, 0.001, 70.5, 0, 0, 0, 0, 0};
   for (Program program : {Program::Vantor, Program::Brenmar}) {
     auto st = StateAt(program, 20, 1100);
-    SetAnalysis(st->mineral, kForsterite);
-    RunModel(*st, st->mineral);
-    EXPECT_EQ(st->mineral.lnIdeal[kFa], -30);
-    EXPECT_NEAR(st->mineral.lnIdeal[kFo], 0, 1e-3);
-    SetAnalysis(st->mineral, kFayalite);
-    RunModel(*st, st->mineral);
-    EXPECT_EQ(st->mineral.lnIdeal[kFo], -30);
-    EXPECT_TRUE(std::isfinite(st->mineral.olShare[1]));
+    SetAnalysis(st->line.mineral, kForsterite);
+    RunModel(*st, st->line.mineral);
+    EXPECT_EQ(st->line.mineral.lnIdeal[kFa], -30);
+    EXPECT_NEAR(st->line.mineral.lnIdeal[kFo], 0, 1e-3);
+    SetAnalysis(st->line.mineral, kFayalite);
+    RunModel(*st, st->line.mineral);
+    EXPECT_EQ(st->line.mineral.lnIdeal[kFo], -30);
+    EXPECT_TRUE(std::isfinite(st->line.mineral.olShare[1]));
   }
 }
 
@@ -178,9 +178,9 @@ TEST(OlivineModel, AnalysisWithoutFerricIronIsEstimatedWithinTheLimit) {
   constexpr double kNoFe2O3[11] = {39.0, 0, 0, 0, 0, 10.0, 0.1, 50.5, 0.1, 0, 0};
   for (Program program : {Program::Vantor, Program::Brenmar}) {
     auto st = StateAt(program, 20, 1100);
-    SetAnalysis(st->mineral, kNoFe2O3);
-    RunModel(*st, st->mineral);
-    const MineralState& m = st->mineral;
+    SetAnalysis(st->line.mineral, kNoFe2O3);
+    RunModel(*st, st->line.mineral);
+    const MineralState& m = st->line.mineral;
     EXPECT_GT(m.analysis[kFe2O3], 0);
     EXPECT_LT(m.analysis[kFeO], 10.0);
     EXPECT_LE(m.cations[kFe3] / (m.cations[kFe3] + m.cations[kFe2]), 0.05 + 1e-12);

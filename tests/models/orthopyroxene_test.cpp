@@ -76,10 +76,10 @@ class OpxWorkedExample : public ::testing::TestWithParam<OpxCase> {
  protected:
   void SetUp() override {
     st_ = StateAt(GetParam().program, 40, 1200, GetParam().oldMethod);
-    SetAnalysis(st_->mineral, kWorkedOpx);
-    RunModel(*st_, st_->mineral);
+    SetAnalysis(st_->line.mineral, kWorkedOpx);
+    RunModel(*st_, st_->line.mineral);
   }
-  const MineralState& m() const { return st_->mineral; }
+  const MineralState& m() const { return st_->line.mineral; }
   std::unique_ptr<CalcState> st_;
 };
 
@@ -105,7 +105,7 @@ TEST_P(OpxWorkedExample, IdealActivitiesAndCoefficients) {
 
 TEST_P(OpxWorkedExample, Shares) {
   const OpxCase& c = GetParam();
-  const double rt = st_->rt;
+  const double rt = st_->sample.rt;
   const double lnFs = m().lnIdeal[kFs] + m().lnGamma[kFs];
   const double lnEn = m().lnIdeal[kEn] + m().lnGamma[kEn];
   const int count = st_->EquilibriumCount();
@@ -134,12 +134,12 @@ INSTANTIATE_TEST_SUITE_P(OpxModel, OpxWorkedExample, ::testing::ValuesIn(kOpxCas
 TEST(OpxModel, TetrahedralSiteOfTheWorkedExample) {
   auto current = StateAt(Program::Vantor, 40, 1200, false);
   auto old = StateAt(Program::Vantor, 40, 1200, true);
-  SetAnalysis(current->mineral, kWorkedOpx);
-  SetAnalysis(old->mineral, kWorkedOpx);
-  RunMineralModelVantor(*current, current->mineral, kOpxCode);
-  RunMineralModelVantor(*old, old->mineral, kOpxCode);
-  const auto& a = current->mineral.lnIdeal;
-  const auto& b = old->mineral.lnIdeal;
+  SetAnalysis(current->line.mineral, kWorkedOpx);
+  SetAnalysis(old->line.mineral, kWorkedOpx);
+  RunMineralModelVantor(*current, current->line.mineral, kOpxCode);
+  RunMineralModelVantor(*old, old->line.mineral, kOpxCode);
+  const auto& a = current->line.mineral.lnIdeal;
+  const auto& b = old->line.mineral.lnIdeal;
   const double xSiT = std::exp(2 * (a[kEn] - b[kEn]));
   EXPECT_TRUE(MatchesPrinted(xSiT, "0.95267"));
   EXPECT_NEAR(std::exp(2 * (a[kFs] - b[kFs])), xSiT, 1e-12);
@@ -153,13 +153,13 @@ TEST(OpxModel, FullTetrahedralSiliconLeavesNoAluminiumOnT) {
   constexpr double kSiRich[11] = {61.0, 0, 1.0, 0, 0.4, 5.0, 0, 33.0, 0.5, 0, 0};
   for (bool old : {false, true}) {
     auto st = StateAt(Program::Vantor, 20, 1100, old);
-    SetAnalysis(st->mineral, kSiRich);
-    RunMineralModelVantor(*st, st->mineral, kOpxCode);
-    ASSERT_GE(st->mineral.cations[kSi], 2);
+    SetAnalysis(st->line.mineral, kSiRich);
+    RunMineralModelVantor(*st, st->line.mineral, kOpxCode);
+    ASSERT_GE(st->line.mineral.cations[kSi], 2);
     if (old) {
-      EXPECT_GT(st->mineral.lnIdeal[kMgts], -20) << "old method: xAlM1 xMgM2 only";
+      EXPECT_GT(st->line.mineral.lnIdeal[kMgts], -20) << "old method: xAlM1 xMgM2 only";
     } else {
-      EXPECT_EQ(st->mineral.lnIdeal[kMgts], -30);
+      EXPECT_EQ(st->line.mineral.lnIdeal[kMgts], -30);
     }
   }
 }
@@ -168,10 +168,10 @@ TEST(OpxModel, IronFreeOrthopyroxeneHasNoFerrosilite) {
   constexpr double kEnstatite[11] = {58.0, 0.1, 2.0, 0.3, 0, 0, 0.1, 38.5, 0.8, 0, 0};
   for (Program program : {Program::Vantor, Program::Brenmar}) {
     auto st = StateAt(program, 20, 1100);
-    SetAnalysis(st->mineral, kEnstatite);
-    RunModel(*st, st->mineral);
-    EXPECT_EQ(st->mineral.lnIdeal[kFs], -30);
-    EXPECT_TRUE(std::isfinite(st->mineral.lnIdeal[kEn]));
+    SetAnalysis(st->line.mineral, kEnstatite);
+    RunModel(*st, st->line.mineral);
+    EXPECT_EQ(st->line.mineral.lnIdeal[kFs], -30);
+    EXPECT_TRUE(std::isfinite(st->line.mineral.lnIdeal[kEn]));
   }
 }
 
@@ -194,9 +194,9 @@ TEST_P(OpxFerricIron, EstimatedWithTheProgramsLimit) {
   const EstimateCase& c = GetParam();
   constexpr double kNoFe2O3[11] = {53.0, 0.1, 4.0, 0.5, 0, 6.0, 0.1, 34.0, 0.8, 0.1, 0};
   auto st = StateAt(c.program, 40, 1200);
-  SetAnalysis(st->mineral, kNoFe2O3);
-  RunModel(*st, st->mineral);
-  const MineralState& m = st->mineral;
+  SetAnalysis(st->line.mineral, kNoFe2O3);
+  RunModel(*st, st->line.mineral);
+  const MineralState& m = st->line.mineral;
   EXPECT_TRUE(MatchesPrinted(m.analysis[kFe2O3], c.fe2o3));
   EXPECT_TRUE(MatchesPrinted(m.analysis[kFeO], c.feo));
   EXPECT_TRUE(MatchesPrinted(m.cationTotal, c.cationTotal));

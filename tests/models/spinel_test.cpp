@@ -41,16 +41,16 @@ class SpinelWorkedValues : public ::testing::TestWithParam<SpinelCase> {
  protected:
   void SetUp() override {
     st_ = StateAt(Program::Brenmar, 10, 1000, GetParam().oldMethod);
-    SetAnalysis(st_->mineral, kWorkedSpinel);
-    RunMineralModelBrenmar(*st_, st_->mineral, kSpinelCode);
+    SetAnalysis(st_->line.mineral, kWorkedSpinel);
+    RunMineralModelBrenmar(*st_, st_->line.mineral, kSpinelCode);
   }
-  const MineralState& m() const { return st_->mineral; }
+  const MineralState& m() const { return st_->line.mineral; }
   std::unique_ptr<CalcState> st_;
 };
 
 TEST_P(SpinelWorkedValues, FormulaOfTheSetUp) {
   const auto& c = m().cations;
-  ASSERT_DOUBLE_EQ(st_->temperature, 1273);
+  ASSERT_DOUBLE_EQ(st_->sample.temperature, 1273);
   ASSERT_NEAR(c[kMg], 0.80, 1e-12);
   ASSERT_NEAR(c[kFe2], 0.20, 1e-12);
   ASSERT_NEAR(c[kAl], 1.60, 1e-12);
@@ -99,7 +99,7 @@ TEST_P(SpinelWorkedValues, MixesTheWorkedProportions) {
 }
 
 TEST_P(SpinelWorkedValues, SharesOfTheThreeEquilibria) {
-  const double rt = st_->rt;
+  const double rt = st_->sample.rt;
   const double lnMt = m().lnIdeal[kMt] + m().lnGamma[kMt];
   const double lnSp = m().lnIdeal[kSp] + m().lnGamma[kSp];
   const double lnHc = m().lnIdeal[kHc] + m().lnGamma[kHc];
@@ -124,15 +124,15 @@ TEST(SpinelModel, OldMethodMagnetiteCoefficientIgnoresTheInteractionEnergies) {
       (653 * mg * al + 406 * al * al + 299 * cr * cr + 199 * al * cr + 346 * mg * cr) / 1273;
   for (double scale : {1.0, 0.0, 3.5}) {
     for (int i = 35; i <= 39; ++i) st->inputs[i] = scale * 10000 * (i - 33);
-    SetAnalysis(st->mineral, kWorkedSpinel);
-    RunMineralModelBrenmar(*st, st->mineral, kSpinelCode);
-    EXPECT_NEAR(st->mineral.lnGamma[kMt], expected, 1e-9) << "scale " << scale;
+    SetAnalysis(st->line.mineral, kWorkedSpinel);
+    RunMineralModelBrenmar(*st, st->line.mineral, kSpinelCode);
+    EXPECT_NEAR(st->line.mineral.lnGamma[kMt], expected, 1e-9) << "scale " << scale;
   }
 }
 
 TEST(SpinelModel, FerricIronEstimatedWhenNoFe2O3IsGiven) {
   auto st = StateAt(Program::Brenmar, 10, 1000);
-  MineralState& m = st->mineral;
+  MineralState& m = st->line.mineral;
   SetAnalysis(m, kSpinelNoFe2O3);
   FormulaFromAnalysis(m, kOxideCount, 4);
   EXPECT_TRUE(MatchesPrinted(m.cationTotal, "3.04427"));
@@ -157,13 +157,13 @@ TEST(SpinelModel, GivenFe2O3IsNeverReestimated) {
   FormulaFromAnalysis(recalculated, kOxideCount, 4);
   ASSERT_GT(recalculated.cationTotal, 3);
 
-  SetAnalysis(st->mineral, wt);
-  RunMineralModelBrenmar(*st, st->mineral, kSpinelCode);
+  SetAnalysis(st->line.mineral, wt);
+  RunMineralModelBrenmar(*st, st->line.mineral, kSpinelCode);
   for (int i = 1; i <= kOxideCount; ++i) {
-    EXPECT_EQ(st->mineral.cations[i], recalculated.cations[i]) << i;
-    EXPECT_EQ(st->mineral.analysis[i], wt[i - 1]) << i;
+    EXPECT_EQ(st->line.mineral.cations[i], recalculated.cations[i]) << i;
+    EXPECT_EQ(st->line.mineral.analysis[i], wt[i - 1]) << i;
   }
-  EXPECT_EQ(st->mineral.cationTotal, recalculated.cationTotal);
+  EXPECT_EQ(st->line.mineral.cationTotal, recalculated.cationTotal);
 }
 
 TEST(SpinelModel, NoFerricIronGivesMagnetiteTheFloor) {
@@ -171,12 +171,12 @@ TEST(SpinelModel, NoFerricIronGivesMagnetiteTheFloor) {
   constexpr double kStoichiometric[11] = {
       0, 0, 0.85 * 101.94, 0.15 * 152.02, 0, 0.2 * 71.85, 0, 0.79 * 40.32, 0, 0, 0};
   auto st = StateAt(Program::Brenmar, 10, 1000);
-  SetAnalysis(st->mineral, kStoichiometric);
-  RunMineralModelBrenmar(*st, st->mineral, kSpinelCode);
-  ASSERT_LE(st->mineral.cationTotal, 3);
-  EXPECT_EQ(st->mineral.analysis[kFe2O3], 0);
-  EXPECT_EQ(st->mineral.lnIdeal[kMt], -30);
-  EXPECT_TRUE(std::isfinite(st->mineral.spinelShare[1]));
+  SetAnalysis(st->line.mineral, kStoichiometric);
+  RunMineralModelBrenmar(*st, st->line.mineral, kSpinelCode);
+  ASSERT_LE(st->line.mineral.cationTotal, 3);
+  EXPECT_EQ(st->line.mineral.analysis[kFe2O3], 0);
+  EXPECT_EQ(st->line.mineral.lnIdeal[kMt], -30);
+  EXPECT_TRUE(std::isfinite(st->line.mineral.spinelShare[1]));
 }
 
 TEST(SpinelModel, RerunOnTheUnchangedAnalysisIsIdentical) {

@@ -35,12 +35,12 @@ void Evaluate(CalcState& st, Vec1<double, 4>& out) {
 
 // Mineral lines that run no model, and every share 0: each activity term is 0.
 void ZeroActivityTerms(CalcState& st) {
-  for (int k = 1; k <= 3; ++k) st.mineralCodes[k] = 59;
+  for (int k = 1; k <= 3; ++k) st.sample.mineralCodes[k] = 59;
   for (int k = 1; k <= 4; ++k) {
-    st.mineral.garnetShare[k] = 0;
-    st.mineral.opxShare[k] = 0;
-    st.mineral.olShare[k] = 0;
-    st.mineral.spinelShare[k] = 0;
+    st.line.mineral.garnetShare[k] = 0;
+    st.line.mineral.opxShare[k] = 0;
+    st.line.mineral.olShare[k] = 0;
+    st.line.mineral.spinelShare[k] = 0;
   }
 }
 
@@ -113,11 +113,11 @@ TEST_P(ZeroActivityTermTest, LogFO2AndBuffer) {
   for (int k = 1; k <= st->EquilibriumCount(); ++k) {
     EXPECT_TRUE(MatchesPrinted(out[k], c.logFO2[k])) << "equilibrium " << k;
   }
-  const double fmq = c.program == Program::Vantor ? FmqBuffer(st->pressure, st->temperature)
+  const double fmq = c.program == Program::Vantor ? FmqBuffer(st->sample.pressure, st->sample.temperature)
                                                   : FmqBufferBrenmar(*st);
   EXPECT_TRUE(MatchesPrinted(fmq, c.fmq)) << "FMQ";
   if (c.fmqUncertainty != nullptr) {
-    EXPECT_TRUE(MatchesPrinted(static_cast<double>(FmqUncertainty(st->rt)), c.fmqUncertainty));
+    EXPECT_TRUE(MatchesPrinted(static_cast<double>(FmqUncertainty(st->sample.rt)), c.fmqUncertainty));
   }
 }
 
@@ -155,17 +155,17 @@ TEST_P(ActivityTermTest, SharesOfAllPhasesEnterTheTerm) {
   const double ol[5] = {0, 6000, -250000, 33000, 12500};
   const double third[5] = {0, 150000, 98000, -76000, 4100};
   for (int k = 1; k <= 4; ++k) {
-    st->mineral.opxShare[k] = opx[k];
-    st->mineral.olShare[k] = ol[k];
+    st->line.mineral.opxShare[k] = opx[k];
+    st->line.mineral.olShare[k] = ol[k];
     if (c.program == Program::Vantor) {
-      st->mineral.garnetShare[k] = third[k];
+      st->line.mineral.garnetShare[k] = third[k];
     } else {
-      st->mineral.spinelShare[k] = third[k];
+      st->line.mineral.spinelShare[k] = third[k];
     }
   }
   Vec1<double, 4> out;
   Evaluate(*st, out);
-  const Extended t = st->temperature;
+  const Extended t = st->sample.temperature;
   for (int k = 1; k <= st->EquilibriumCount(); ++k) {
     const int n = (c.program == Program::Vantor && k == 3) ? 3 : 1;
     const double sigma = opx[k] + ol[k] + third[k];
@@ -196,7 +196,7 @@ TEST_P(SampleEquilibria, OrderOfTheMineralLinesDoesNotMatter) {
   int codes[3] = {1, 2, 3};
   while (std::next_permutation(codes, codes + 3)) {
     auto other = Sample(GetParam().program, GetParam().oldMethod);
-    for (int k = 1; k <= 3; ++k) other->mineralCodes[k] = codes[k - 1];
+    for (int k = 1; k <= 3; ++k) other->sample.mineralCodes[k] = codes[k - 1];
     Vec1<double, 4> out;
     Evaluate(*other, out);
     for (int k = 1; k <= st->EquilibriumCount(); ++k) {
@@ -213,7 +213,7 @@ TEST_P(SampleEquilibria, TakesTheAnalysesFromInputsOnlyAndLeavesThemUnchanged) {
   Evaluate(*st, first);
   for (int i = 1; i <= st->capacity; ++i) EXPECT_EQ(st->inputs[i], inputsBefore[i]) << i;
   // Whatever the working analysis holds now plays no part.
-  for (int i = 1; i <= 11; ++i) st->mineral.analysis[i] = 3.0 * i;
+  for (int i = 1; i <= 11; ++i) st->line.mineral.analysis[i] = 3.0 * i;
   Vec1<double, 4> second;
   Evaluate(*st, second);
   for (int k = 1; k <= st->EquilibriumCount(); ++k) EXPECT_EQ(second[k], first[k]) << k;
@@ -236,7 +236,7 @@ TEST_P(SampleEquilibria, EachReactionConstantEntersItsOwnEquilibriumAlone) {
       const bool depends = k == h && !(c.program == Program::Brenmar && c.oldMethod && k == 1);
       if (depends) {
         const int n = (c.program == Program::Vantor && k == 3) ? 3 : 1;
-        EXPECT_NEAR(out[k] - base[k], 5000 / (n * 8.3143 * st->temperature * std::log(10.0)), 1e-9)
+        EXPECT_NEAR(out[k] - base[k], 5000 / (n * 8.3143 * st->sample.temperature * std::log(10.0)), 1e-9)
             << "H" << h << ", equilibrium " << k;
       } else {
         EXPECT_EQ(out[k], base[k]) << "H" << h << ", equilibrium " << k;
@@ -277,12 +277,12 @@ TEST(GarnetEquilibria, MissingMineralKeepsTheSharesOfItsLastRun) {
   EvaluateEquilibriaVantor(*st, full);
   // Olivine shares of the complete sample stay; a sample with two
   // orthopyroxene lines and no olivine line reuses them.
-  st->mineralCodes[3] = 2;
+  st->sample.mineralCodes[3] = 2;
   Vec1<double, 4> out;
   EvaluateEquilibriaVantor(*st, out);
   for (int k = 1; k <= 4; ++k) EXPECT_EQ(out[k], full[k]) << k;
   // A different olivine left from elsewhere changes the result.
-  for (int k = 1; k <= 4; ++k) st->mineral.olShare[k] += 1000;
+  for (int k = 1; k <= 4; ++k) st->line.mineral.olShare[k] += 1000;
   EvaluateEquilibriaVantor(*st, out);
   EXPECT_NE(out[1], full[1]);
 }

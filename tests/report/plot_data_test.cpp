@@ -190,7 +190,7 @@ TEST(PlotDataTest, EachReportedSampleWithTheValuesItsMethodReports) {
 TEST(PlotDataTest, EachRunStartsAfresh) {
   PlotCollector plot(Program::Vantor, false);
   CalcState st(Program::Vantor);
-  st.sampleName = "first";
+  st.sample.name = "first";
   plot.OnRunStart("a_o.txt");
   plot.OnSampleResults(st);
   plot.OnSampleResults(st);
@@ -200,7 +200,7 @@ TEST(PlotDataTest, EachRunStartsAfresh) {
   ASSERT_EQ(plot.data().samples.size(), 2u);
 
   st.useOldMethod = true;
-  st.sampleName = "second";
+  st.sample.name = "second";
   plot.OnRunStart("b_o.txt");
   EXPECT_FALSE(plot.complete());
   EXPECT_TRUE(plot.data().samples.empty());
@@ -215,17 +215,17 @@ TEST(PlotDataTest, EachRunStartsAfresh) {
 // them, the collection keeps the sample.
 TEST(PlotDataTest, NotFiniteValuesArePassedOn) {
   CalcState st(Program::Vantor);
-  st.sampleName = "odd";
-  st.pressure = 30;
-  st.fmqLogFO2 = -10;
+  st.sample.name = "odd";
+  st.sample.pressure = 30;
+  st.results.fmqLogFO2 = -10;
   for (int k = 1; k <= 4; ++k) {
-    st.logFO2[k] = -11 + k;
-    st.covLogFO2(k, k) = 0.04;
+    st.results.logFO2[k] = -11 + k;
+    st.results.covLogFO2(k, k) = 0.04;
   }
-  st.logFO2[2] = INFINITY;
-  st.covLogFO2(3, 3) = -1;  // no square root
-  st.meanLogFO2 = NAN;
-  st.meanSigma = 0.3;
+  st.results.logFO2[2] = INFINITY;
+  st.results.covLogFO2(3, 3) = -1;  // no square root
+  st.results.meanLogFO2 = NAN;
+  st.results.meanSigma = 0.3;
   PlotCollector plot(Program::Vantor, false);
   plot.OnRunStart("x_o.txt");
   plot.OnSampleResults(st);

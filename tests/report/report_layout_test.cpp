@@ -102,9 +102,9 @@ class SampleHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
 TEST_P(SampleHeaderTest, RuleNameLineAndOpenRule) {
   const HeaderCase& c = GetParam();
   auto st = State(c.program);
-  st->sampleName = c.name;
-  st->pressure = c.pressure;
-  st->temperature = c.temperature;
+  st->sample.name = c.name;
+  st->sample.pressure = c.pressure;
+  st->sample.temperature = c.temperature;
   EXPECT_EQ(Written([&](ReportWriter& out) { WriteSampleHeader(*st, out); }), c.text);
 }
 
@@ -133,18 +133,18 @@ INSTANTIATE_TEST_SUITE_P(
 // Mineral table
 
 void FillMineral(CalcState& st, int phaseCode) {
-  MineralState& m = st.mineral;
+  MineralState& m = st.line.mineral;
   const double analysis[] = {41.6, 0.12, 22.3, 1.9, 0.55, 6.9, 0.33, 20.4, 5.3, 0.04, 0.0};
   const double cations[] = {2.9876, 0.0064, 1.8934, 0.1078, 0.0298, 0.4155,
                             0.0210, 2.1807, 0.4088, 0.0056, 0.0};
   for (int i = 1; i <= kOxideCount; ++i) {
     m.analysis[i] = analysis[i - 1];
     m.cations[i] = cations[i - 1];
-    st.covCations(i, i) = (i * 0.001) * (i * 0.001);
+    st.line.covCations(i, i) = (i * 0.001) * (i * 0.001);
   }
   m.analysisTotal = 12.34;  // stale: the table sums the analysis itself
   m.cationTotal = 8.0123;
-  st.phaseCode = phaseCode;
+  st.line.phaseCode = phaseCode;
   m.endMemberCount = 6;
   const char* names[] = {"py", "al", "gr", "sk", "mt", "hc"};
   const double ideal[] = {-1.2, -2.5, -0.7, -30.0, -3.0, -1.0};
@@ -154,7 +154,7 @@ void FillMineral(CalcState& st, int phaseCode) {
     m.endMemberNames[j] = names[j - 1];
     m.lnIdeal[j] = ideal[j - 1];
     m.lnGamma[j] = gamma[j - 1];
-    st.covLnA(j, j) = var[j - 1];
+    st.line.covLnA(j, j) = var[j - 1];
   }
 }
 
@@ -213,15 +213,15 @@ TEST(MineralTableTest, ReportedEndMemberNamesOfEachProgram) {
       int count = 0;
       for (std::size_t k = first; k < std::size(all) && count < kMaxSlots; ++k) {
         ++count;
-        st->mineral.endMemberNames[count] = all[k];
-        st->mineral.lnIdeal[count] = -1;
-        st->mineral.lnGamma[count] = 0;
-        st->covLnA(count, count) = 0;
+        st->line.mineral.endMemberNames[count] = all[k];
+        st->line.mineral.lnIdeal[count] = -1;
+        st->line.mineral.lnGamma[count] = 0;
+        st->line.covLnA(count, count) = 0;
         for (const std::string& r : reported) {
           if (r == all[k]) want += "ln a (" + r + ")   =   -1.00 (+/- 0.00)\n";
         }
       }
-      st->mineral.endMemberCount = count;
+      st->line.mineral.endMemberCount = count;
       const std::string text = Written([&](ReportWriter& out) { WriteMineralTable(*st, out); });
       const std::size_t rowsStart = text.find("ln a (");
       EXPECT_EQ(rowsStart == std::string::npos ? "" : text.substr(rowsStart), want)
@@ -233,7 +233,7 @@ TEST(MineralTableTest, ReportedEndMemberNamesOfEachProgram) {
 TEST(MineralTableTest, OnlySlotsUpToTheEndMemberCount) {
   auto st = State(Program::Vantor);
   FillMineral(*st, 3);
-  st->mineral.endMemberCount = 2;  // "sk" in slot 4 is left from another model
+  st->line.mineral.endMemberCount = 2;  // "sk" in slot 4 is left from another model
   const std::string text = Written([&](ReportWriter& out) { WriteMineralTable(*st, out); });
   EXPECT_NE(text.find("ln a (al)"), std::string::npos);
   EXPECT_EQ(text.find("ln a (sk)"), std::string::npos);
@@ -254,9 +254,9 @@ TEST(MineralTableTest, CodeWithoutNameGivesAnEmptyNameLine) {
 TEST(MineralTableTest, NotFiniteValuesKeepTheirColumns) {
   auto st = State(Program::Vantor);
   FillMineral(*st, 1);
-  st->mineral.cations[kSi] = std::numeric_limits<double>::quiet_NaN();
-  st->mineral.cationTotal = std::numeric_limits<double>::infinity();
-  st->mineral.analysis[kK2O] = -0.0;
+  st->line.mineral.cations[kSi] = std::numeric_limits<double>::quiet_NaN();
+  st->line.mineral.cationTotal = std::numeric_limits<double>::infinity();
+  st->line.mineral.analysis[kK2O] = -0.0;
   const std::vector<std::string> lines =
       SplitLines(Written([&](ReportWriter& out) { WriteMineralTable(*st, out); }));
   EXPECT_EQ(lines[3],
@@ -274,15 +274,15 @@ void FillResults(CalcState& st) {
   const double logFO2[] = {-9.504, -10.126, -8.5, -9.0};
   const double var[] = {0.0441, 0.0625, 0.36, 0.01};
   for (int k = 1; k <= st.EquilibriumCount(); ++k) {
-    st.logFO2[k] = logFO2[k - 1];
-    st.covLogFO2(k, k) = var[k - 1];
+    st.results.logFO2[k] = logFO2[k - 1];
+    st.results.covLogFO2(k, k) = var[k - 1];
   }
-  st.fmqLogFO2 = -8.0;
-  st.temperature = 1273;
-  st.rt = 8.3143 * 1273;  // the FMQ uncertainty is then 0.0698
-  st.meanLogFO2 = -9.3;
-  st.meanSigma = 0.12;
-  st.meanFit = 1.234;
+  st.results.fmqLogFO2 = -8.0;
+  st.sample.temperature = 1273;
+  st.sample.rt = 8.3143 * 1273;  // the FMQ uncertainty is then 0.0698
+  st.results.meanLogFO2 = -9.3;
+  st.results.meanSigma = 0.12;
+  st.results.meanFit = 1.234;
   st.inputs[kFe2O3] = 0.5;
 }
 
@@ -331,10 +331,10 @@ TEST_P(ResultsSectionTest, Lines) {
   auto st = State(c.program, c.oldMethod);
   FillResults(*st);
   st->inputs[kFe2O3] = c.storedSpinelFe2O3;
-  if (c.garnetWarning) st->garnetWarning = kGarnetWarning;
+  if (c.garnetWarning) st->sample.garnetWarning = kGarnetWarning;
   if (c.sampleWarnings) {
-    st->warnings.Add() = "* warning: unknown phase name \"Ol\"; line not used";
-    st->warnings.Add() = "* warning: no ol line in this sample; the stored ol analysis was used";
+    st->sample.warnings.Add() = "* warning: unknown phase name \"Ol\"; line not used";
+    st->sample.warnings.Add() = "* warning: no ol line in this sample; the stored ol analysis was used";
   }
   EXPECT_EQ(Written([&](ReportWriter& out) { WriteResults(*st, out); }), c.text);
 }
@@ -397,9 +397,9 @@ TEST(ResultsSectionTest, SingularCovarianceGivesNanInTheMeanRow) {
     FillResults(*st);
     const int n = st->EquilibriumCount();
     for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= n; ++j) st->covLogFO2(i, j) = 0.01;  // perfectly correlated
+      for (int j = 1; j <= n; ++j) st->results.covLogFO2(i, j) = 0.01;  // perfectly correlated
     }
-    WeightedMean(st->logFO2, st->covLogFO2, st->meanLogFO2, st->meanSigma, st->meanFit, n);
+    WeightedMean(st->results.logFO2, st->results.covLogFO2, st->results.meanLogFO2, st->results.meanSigma, st->results.meanFit, n);
     const std::string text = Written([&](ReportWriter& out) { WriteResults(*st, out); });
     const std::string limit = p == Program::Vantor ? "1.61" : "1.73";
     EXPECT_NE(text.find("\n   avfo2       Nan       Nan       Nan          with  f =   Nan   "
@@ -412,8 +412,8 @@ TEST(ResultsSectionTest, SingularCovarianceGivesNanInTheMeanRow) {
 TEST(ResultsSectionTest, NotFiniteResultsKeepTheirRows) {
   auto st = State(Program::Vantor);
   FillResults(*st);
-  st->logFO2[2] = std::numeric_limits<double>::infinity();
-  st->covLogFO2(3, 3) = -1;  // its root is not a number
+  st->results.logFO2[2] = std::numeric_limits<double>::infinity();
+  st->results.covLogFO2(3, 3) = -1;  // its root is not a number
   const std::vector<std::string> lines =
       SplitLines(Written([&](ReportWriter& out) { WriteResults(*st, out); }));
   ASSERT_GE(lines.size(), 9u);

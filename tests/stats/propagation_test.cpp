@@ -398,14 +398,14 @@ TEST_P(LineVarianceTest, OxideVariancesOfTheLine) {
   const LineVarianceCase& c = GetParam();
   auto st = StateAt(Program::Vantor, 40, 1200);
   for (int i = 1; i <= kMaxCapacity; ++i) {
-    for (int j = 1; j <= kMaxCapacity; ++j) st->inputCov(i, j) = 5;
+    for (int j = 1; j <= kMaxCapacity; ++j) st->work.inputCov(i, j) = 5;
   }
-  st->mineralName = c.mineralName;
-  st->phaseCode = c.phaseCode;
+  st->line.name = c.mineralName;
+  st->line.phaseCode = c.phaseCode;
   double wt[11];
   std::copy(c.wt, c.wt + 11, wt);
-  SetAnalysis(st->mineral, wt);
-  RunMineralModelVantor(*st, st->mineral, c.phaseCode);
+  SetAnalysis(st->line.mineral, wt);
+  RunMineralModelVantor(*st, st->line.mineral, c.phaseCode);
   LineUncertaintiesVantor(*st);
   for (int i = 1; i <= 11; ++i) {
     for (int j = 1; j <= 11; ++j) {
@@ -413,7 +413,7 @@ TEST_P(LineVarianceTest, OxideVariancesOfTheLine) {
       if (i == j) expected = (0.015 * wt[i - 1] + 0.02) * (0.015 * wt[i - 1] + 0.02);
       if (i == j && i == kFe2O3) expected = c.fe2o3Variance;
       if (i == j && i == kFeO) expected = c.feoVariance;
-      EXPECT_NEAR(st->inputCov(i, j), expected, 1e-12 * (1 + expected)) << i << "," << j;
+      EXPECT_NEAR(st->work.inputCov(i, j), expected, 1e-12 * (1 + expected)) << i << "," << j;
     }
   }
 }
@@ -430,11 +430,11 @@ TEST(SampleUncertainties, InputVariancesOfTheGarnetProgram) {
     st->inputs[5] = 1.0;      // garnet Fe2O3
     st->inputs[45] = -10000;  // an interaction energy with no uncertainty
     for (int i = 1; i <= 55; ++i) {
-      for (int j = 1; j <= 55; ++j) st->inputCov(i, j) = 5;
+      for (int j = 1; j <= 55; ++j) st->work.inputCov(i, j) = 5;
     }
-    EvaluateEquilibriaVantor(*st, st->logFO2);
+    EvaluateEquilibriaVantor(*st, st->results.logFO2);
     SampleUncertaintiesVantor(*st);
-    const Mat& s = st->inputCov;
+    const Mat& s = st->work.inputCov;
     const auto sq = [](double x) { return x * x; };
     EXPECT_DOUBLE_EQ(s(1, 1), sq(0.015 * 41.5 + 0.02));
     EXPECT_DOUBLE_EQ(s(5, 5), 0.09);
@@ -484,10 +484,10 @@ TEST(SampleUncertainties, InputVariancesOfTheGarnetProgram) {
 TEST(SampleUncertainties, ReactionConstantsAloneAt1273K) {
   auto st = StateAt(Program::Vantor, 10, 1000);
   for (int i = 1; i <= 55; ++i) st->inputs[i] = 0;
-  for (int k = 1; k <= 3; ++k) st->mineralCodes[k] = 59;
-  EvaluateEquilibriaVantor(*st, st->logFO2);
+  for (int k = 1; k <= 3; ++k) st->sample.mineralCodes[k] = 59;
+  EvaluateEquilibriaVantor(*st, st->results.logFO2);
   SampleUncertaintiesVantor(*st);
-  const Mat& v = st->covLogFO2;
+  const Mat& v = st->results.covLogFO2;
   const char* printed[5] = {nullptr, "0.096", "0.096", "0.095", "0.052"};
   for (int k = 1; k <= 4; ++k) {
     EXPECT_TRUE(MatchesPrinted(std::sqrt(v(k, k)), printed[k])) << "equilibrium " << k;
@@ -511,11 +511,11 @@ TEST(SampleUncertainties, ReactionConstantsAloneAt1273K) {
 TEST(SampleUncertainties, EachReactionConstantHasAColumnInItsOwnRowOnly) {
   for (bool old : {false, true}) {
     auto st = GarnetSample(old);
-    EvaluateEquilibriaVantor(*st, st->logFO2);
+    EvaluateEquilibriaVantor(*st, st->results.logFO2);
     SampleUncertaintiesVantor(*st);
     for (int h = 1; h <= 4; ++h) {
       for (int k = 1; k <= 4; ++k) {
-        const double entry = st->jacLogFO2(k, 55 + h);
+        const double entry = st->work.jacLogFO2(k, 55 + h);
         if (k == h) {
           const int n = k == 3 ? 3 : 1;
           EXPECT_NEAR(entry, 1 / (n * 8.3143 * 1473 * std::log(10.0)), 1e-9) << k;
@@ -532,13 +532,13 @@ TEST(SampleUncertainties, InputsOfAtMostOneThousandthHaveZeroColumns) {
   st->inputs[10] = 0.001;    // garnet Na2O
   st->inputs[11] = 0;        // garnet K2O
   st->inputs[21] = -0.0005;  // opx Na2O
-  EvaluateEquilibriaVantor(*st, st->logFO2);
+  EvaluateEquilibriaVantor(*st, st->results.logFO2);
   SampleUncertaintiesVantor(*st);
   for (int k = 1; k <= 4; ++k) {
-    EXPECT_EQ(st->jacLogFO2(k, 10), 0);
-    EXPECT_EQ(st->jacLogFO2(k, 11), 0);
-    EXPECT_EQ(st->jacLogFO2(k, 21), 0);
-    EXPECT_NE(st->jacLogFO2(k, 9), 0) << "garnet CaO is varied";
+    EXPECT_EQ(st->work.jacLogFO2(k, 10), 0);
+    EXPECT_EQ(st->work.jacLogFO2(k, 11), 0);
+    EXPECT_EQ(st->work.jacLogFO2(k, 21), 0);
+    EXPECT_NE(st->work.jacLogFO2(k, 9), 0) << "garnet CaO is varied";
   }
 }
 
@@ -577,14 +577,14 @@ class SampleDerivatives : public ::testing::TestWithParam<SampleCase> {};
 // stored analyses with one input stepped.
 TEST_P(SampleDerivatives, EqualThoseOfFullReevaluations) {
   auto st = MakeSample(GetParam());
-  Evaluate(*st, st->logFO2);
+  Evaluate(*st, st->results.logFO2);
   SampleUncertainties(*st);
 
   auto full = std::make_unique<CalcState>(*st);
   const int n = full->capacity;
   const int m = full->EquilibriumCount();
   Mat jac;
-  ForwardDerivatives(full->inputs, full->logFO2, full->varyInput, full->varyLogFO2, n, m, jac,
+  ForwardDerivatives(full->inputs, full->results.logFO2, full->work.varyInput, full->work.varyLogFO2, n, m, jac,
                      [&](int, double* y) {
                        Vec1<double, 4> out;
                        Evaluate(*full, out);
@@ -592,24 +592,24 @@ TEST_P(SampleDerivatives, EqualThoseOfFullReevaluations) {
                      });
   for (int k = 1; k <= m; ++k) {
     for (int j = 1; j <= n; ++j) {
-      EXPECT_TRUE(SameDouble(st->jacLogFO2(k, j), jac(k, j))) << k << "," << j;
+      EXPECT_TRUE(SameDouble(st->work.jacLogFO2(k, j), jac(k, j))) << k << "," << j;
     }
   }
 }
 
 TEST_P(SampleDerivatives, OrderOfTheMineralLinesDoesNotMatter) {
   auto st = MakeSample(GetParam());
-  Evaluate(*st, st->logFO2);
+  Evaluate(*st, st->results.logFO2);
   SampleUncertainties(*st);
   int codes[3] = {1, 2, 3};
   while (std::next_permutation(codes, codes + 3)) {
     auto other = MakeSample(GetParam());
-    for (int k = 1; k <= 3; ++k) other->mineralCodes[k] = codes[k - 1];
-    Evaluate(*other, other->logFO2);
+    for (int k = 1; k <= 3; ++k) other->sample.mineralCodes[k] = codes[k - 1];
+    Evaluate(*other, other->results.logFO2);
     SampleUncertainties(*other);
     for (int k = 1; k <= st->EquilibriumCount(); ++k) {
       for (int l = 1; l <= st->EquilibriumCount(); ++l) {
-        EXPECT_TRUE(SameDouble(other->covLogFO2(k, l), st->covLogFO2(k, l)))
+        EXPECT_TRUE(SameDouble(other->results.covLogFO2(k, l), st->results.covLogFO2(k, l)))
             << codes[0] << codes[1] << codes[2] << ": " << k << "," << l;
       }
     }
@@ -632,42 +632,42 @@ INSTANTIATE_TEST_SUITE_P(SampleUncertainties, SampleDerivatives,
 // start from the unperturbed analysis, so no column depends on another.
 TEST(LineUncertainties, EveryPerturbedRunStartsFromTheUnperturbedLine) {
   auto st = StateAt(Program::Brenmar, 15, 1050);
-  st->mineralName = "sp";
-  st->phaseCode = kSpinelCode;
-  SetAnalysis(st->mineral, kSpinelNearThreeCations);
-  RunMineralModelBrenmar(*st, st->mineral, kSpinelCode);
-  ASSERT_LT(st->mineral.cationTotal, 3);
-  ASSERT_EQ(st->mineral.analysis[kFe2O3], 0) << "set-up: no estimate in the base run";
-  const MineralState base = st->mineral;
+  st->line.name = "sp";
+  st->line.phaseCode = kSpinelCode;
+  SetAnalysis(st->line.mineral, kSpinelNearThreeCations);
+  RunMineralModelBrenmar(*st, st->line.mineral, kSpinelCode);
+  ASSERT_LT(st->line.mineral.cationTotal, 3);
+  ASSERT_EQ(st->line.mineral.analysis[kFe2O3], 0) << "set-up: no estimate in the base run";
+  const MineralState base = st->line.mineral;
   auto fresh = std::make_unique<CalcState>(*st);
 
   LineUncertaintiesBrenmar(*st);
 
   // The line's base results are left as the base run wrote them.
   for (int i = 1; i <= kOxideCount; ++i) {
-    EXPECT_EQ(st->mineral.analysis[i], base.analysis[i]) << i;
-    EXPECT_EQ(st->mineral.cations[i], base.cations[i]) << i;
+    EXPECT_EQ(st->line.mineral.analysis[i], base.analysis[i]) << i;
+    EXPECT_EQ(st->line.mineral.cations[i], base.cations[i]) << i;
   }
-  EXPECT_EQ(st->mineral.cationTotal, base.cationTotal);
-  EXPECT_EQ(st->mineral.analysisTotal, base.analysisTotal);
+  EXPECT_EQ(st->line.mineral.cationTotal, base.cationTotal);
+  EXPECT_EQ(st->line.mineral.analysisTotal, base.analysisTotal);
   for (int k = 1; k <= base.endMemberCount; ++k) {
-    EXPECT_EQ(st->mineral.lnIdeal[k], base.lnIdeal[k]) << k;
-    EXPECT_EQ(st->mineral.lnGamma[k], base.lnGamma[k]) << k;
+    EXPECT_EQ(st->line.mineral.lnIdeal[k], base.lnIdeal[k]) << k;
+    EXPECT_EQ(st->line.mineral.lnGamma[k], base.lnGamma[k]) << k;
   }
 
   // Each column equals the one obtained with only that oxide varied.
   for (int j = 1; j <= kOxideCount; ++j) {
-    if (!st->varyInput[j]) continue;
+    if (!st->work.varyInput[j]) continue;
     auto alone = std::make_unique<CalcState>(*fresh);
     LineUncertaintiesBrenmar(*alone);  // sets the flags as for the line
-    for (int l = 1; l <= kOxideCount; ++l) alone->varyInput[l] = l == j;
+    for (int l = 1; l <= kOxideCount; ++l) alone->work.varyInput[l] = l == j;
     MineralDerivatives(*alone, RunMineralModelBrenmar);
     for (int i = 1; i <= base.endMemberCount; ++i) {
-      EXPECT_TRUE(SameDouble(st->jacLnA(i, j), alone->jacLnA(i, j)))
+      EXPECT_TRUE(SameDouble(st->work.jacLnA(i, j), alone->work.jacLnA(i, j)))
           << "ln a " << i << " against oxide " << j;
     }
     for (int i = 1; i <= kOxideCount; ++i) {
-      EXPECT_TRUE(SameDouble(st->jacCations(i, j), alone->jacCations(i, j)))
+      EXPECT_TRUE(SameDouble(st->work.jacCations(i, j), alone->work.jacCations(i, j)))
           << "cation " << i << " against oxide " << j;
     }
   }
@@ -678,19 +678,19 @@ TEST(LineUncertainties, ZeroFerricIronIsStoredAsOneThousandth) {
   // the 0, the stored analysis gets 0.001.
   constexpr double kCpx[11] = {54.5, 0.2, 3.5, 1.0, 0, 2.5, 0.1, 17.5, 19.5, 1.2, 0};
   auto st = StateAt(Program::Vantor, 40, 1200);
-  st->mineralName = "cpx";
-  st->phaseCode = kCpxCode;
-  SetAnalysis(st->mineral, kCpx);
-  RunMineralModelVantor(*st, st->mineral, kCpxCode);
-  ASSERT_EQ(st->mineral.cations[kFe3], 0);
+  st->line.name = "cpx";
+  st->line.phaseCode = kCpxCode;
+  SetAnalysis(st->line.mineral, kCpx);
+  RunMineralModelVantor(*st, st->line.mineral, kCpxCode);
+  ASSERT_EQ(st->line.mineral.cations[kFe3], 0);
   LineUncertaintiesVantor(*st);
-  EXPECT_EQ(st->mineral.analysis[kFe2O3], 0.001);
-  EXPECT_EQ(st->mineral.cations[kFe3], 0) << "base results stay those of the 0";
-  EXPECT_FALSE(st->varyInput[kFe2O3]);
-  EXPECT_FALSE(st->varyInput[kK2O]);
-  for (int i = 1; i <= st->mineral.endMemberCount; ++i) {
-    EXPECT_EQ(st->jacLnA(i, kK2O), 0);
-    EXPECT_EQ(st->jacLnA(i, kFe2O3), 0);
+  EXPECT_EQ(st->line.mineral.analysis[kFe2O3], 0.001);
+  EXPECT_EQ(st->line.mineral.cations[kFe3], 0) << "base results stay those of the 0";
+  EXPECT_FALSE(st->work.varyInput[kFe2O3]);
+  EXPECT_FALSE(st->work.varyInput[kK2O]);
+  for (int i = 1; i <= st->line.mineral.endMemberCount; ++i) {
+    EXPECT_EQ(st->work.jacLnA(i, kK2O), 0);
+    EXPECT_EQ(st->work.jacLnA(i, kFe2O3), 0);
   }
 }
 

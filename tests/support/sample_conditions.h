@@ -17,8 +17,8 @@ inline std::unique_ptr<CalcState> StateAt(Program program, double pressureKbar, 
                                           bool oldMethod = false) {
   auto st = std::make_unique<CalcState>(program);
   st->useOldMethod = oldMethod;
-  st->pressure = pressureKbar;
-  st->temperature = celsius;
+  st->sample.pressure = pressureKbar;
+  st->sample.temperature = celsius;
   SetSampleTemperature(*st);
   if (program == Program::Vantor) {
     StoreSampleInputsVantor(*st);
@@ -45,7 +45,7 @@ inline std::unique_ptr<CalcState> GarnetSample(bool oldMethod) {
   StoreInInputs(*st, 1, kWorkedGarnet);
   StoreInInputs(*st, 2, kWorkedOpx);
   StoreInInputs(*st, 3, kWorkedOlivine);
-  for (int k = 1; k <= 3; ++k) st->mineralCodes[k] = k;
+  for (int k = 1; k <= 3; ++k) st->sample.mineralCodes[k] = k;
   return st;
 }
 
@@ -56,7 +56,7 @@ inline std::unique_ptr<CalcState> SpinelSample(bool oldMethod) {
   StoreInInputs(*st, 1, kSpinelNoFe2O3);
   StoreInInputs(*st, 2, kWorkedOpx);
   StoreInInputs(*st, 3, kWorkedOlivine);
-  for (int k = 1; k <= 3; ++k) st->mineralCodes[k] = k;
+  for (int k = 1; k <= 3; ++k) st->sample.mineralCodes[k] = k;
   return st;
 }
 

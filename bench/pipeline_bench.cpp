@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "assemblages/assemblages.h"
 #include "oxybar/pipeline.h"
 #include "sample_generator.h"
 #include "command/run_command.h"
@@ -27,13 +28,13 @@ std::string MakeFile(ormic::bench::Assemblage kind, const char* name) {
   return path;
 }
 
-void RunFile(benchmark::State& state, const ormic::ProgramInfo& program,
+void RunFile(benchmark::State& state, const ormic::Assemblage& program,
              ormic::bench::Assemblage kind, const char* name, bool oldMethod) {
   const std::string path = MakeFile(kind, name);
-  ormic::CalcState st(program.id);
+  ormic::CalcState st(program);
   st.useOldMethod = oldMethod;
   for (auto _ : state) {
-    const std::string report = ormic::RunSampleFile(program, st, path);
+    const std::string report = ormic::RunSampleFile(st, path);
     benchmark::DoNotOptimize(report.data());
   }
   state.SetItemsProcessed(state.iterations() * kSamples);
@@ -42,15 +43,11 @@ void RunFile(benchmark::State& state, const ormic::ProgramInfo& program,
 }
 
 void BM_VantorPipeline(benchmark::State& state) {
-  static const ormic::ProgramInfo kVantor{ormic::Program::Vantor, "vantor",
-                                          ormic::RunPipelineVantor};
-  RunFile(state, kVantor, ormic::bench::Assemblage::Garnet, "garnet.txt", state.range(0) != 0);
+  RunFile(state, ormic::kVantorAssemblage, ormic::bench::Assemblage::Garnet, "garnet.txt", state.range(0) != 0);
 }
 
 void BM_BrenmarPipeline(benchmark::State& state) {
-  static const ormic::ProgramInfo kBrenmar{ormic::Program::Brenmar, "brenmar",
-                                           ormic::RunPipelineBrenmar};
-  RunFile(state, kBrenmar, ormic::bench::Assemblage::Spinel, "spinel.txt", state.range(0) != 0);
+  RunFile(state, ormic::kBrenmarAssemblage, ormic::bench::Assemblage::Spinel, "spinel.txt", state.range(0) != 0);
 }
 
 }  // namespace

@@ -19,13 +19,13 @@ find_package(Python 3.11 REQUIRED COMPONENTS Interpreter Development.Module)
 find_package(pybind11 2.10 CONFIG REQUIRED)
 
 # The core goes into a shared object.
-set_target_properties(ormic_core ormic_tables vantor_calc brenmar_calc PROPERTIES POSITION_INDEPENDENT_CODE ON)
+set_target_properties(ormic_core ormic_tables vantor_assemblage brenmar_assemblage ormic_assemblages PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # The core is compiled as for the programs; no link-time optimisation to
 # optimise it again as a whole (pybind11 would add it otherwise).
 set(CMAKE_INTERPROCEDURAL_OPTIMIZATION OFF)
 pybind11_add_module(ormic_python MODULE src/python/ormic_module.cpp src/python/analysis_input.cpp)
-target_link_libraries(ormic_python PRIVATE vantor_calc brenmar_calc ormic_tables)
+target_link_libraries(ormic_python PRIVATE ormic_assemblages ormic_tables)
 set_target_properties(ormic_python PROPERTIES
   OUTPUT_NAME ormic
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python)

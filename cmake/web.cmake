@@ -5,7 +5,7 @@
 # Node.js (which mounts the host's folders with NODEFS).
 # scripts/build-web.sh builds it and the page.
 add_executable(ormic_web src/web/web_session.cpp)
-target_link_libraries(ormic_web PRIVATE vantor_calc brenmar_calc ormic_run)
+target_link_libraries(ormic_web PRIVATE ormic_assemblages ormic_run)
 target_link_options(ormic_web PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createOrmic -sENVIRONMENT=worker,node
   -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -lworkerfs.js -lnodefs.js

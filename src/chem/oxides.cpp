@@ -22,16 +22,8 @@ const OxideInfo kOxideTable[kOxideCount + 1] = {
 
 void DataSetup(CalcState& st) {
   st.run.phaseNames.fill(std::string_view());
-  if (st.program == Program::Vantor) {
-    st.run.phaseNames[1] = "g";
-    st.run.phaseNames[2] = "opx";
-    st.run.phaseNames[3] = "ol";
-    st.run.phaseNames[4] = "cpx";
-  } else {
-    st.run.phaseNames[1] = "sp";
-    st.run.phaseNames[2] = "opx";
-    st.run.phaseNames[3] = "ol";
-  }
+  const Assemblage& a = *st.assemblage;
+  for (int code = 1; code <= a.PhaseCount(); ++code) st.run.phaseNames[code] = a.PhaseOf(code)->name;
   for (int i = 1; i <= kOxideCount; ++i) {
     st.line.mineral.analysis[i] = 0;
     st.line.mineral.lnIdeal[i] = -20;
@@ -61,9 +53,9 @@ void FormulaFromAnalysis(MineralState& m, int count, int oxygens) {
 
 namespace {
 
-// vantor: the scaling is raised so that Fe3+/(Fe3+ + Fe2+) never exceeds the
+// The scaling is raised so that Fe3+/(Fe3+ + Fe2+) never exceeds the
 // limit, and that scaling is kept.
-void EstimateFerricIronVantor(MineralState& m, double total, double idealCations,
+void EstimateBoundedScaling(MineralState& m, double total, double idealCations,
                               int oxygens, double limit) {
   const double feoTotal = m.analysis[kFeO];
   double r = idealCations / total;
@@ -78,9 +70,9 @@ void EstimateFerricIronVantor(MineralState& m, double total, double idealCations
   m.analysis[kFeO] = (1 - ratio) * feoTotal;
 }
 
-// brenmar: stoichiometric scaling; past the limit the whole formula is
+// Stoichiometric scaling; past the limit the whole formula is
 // recalculated from an analysis with Fe3+/total Fe set to the limit.
-void EstimateFerricIronBrenmar(MineralState& m, double total, double idealCations,
+void EstimateRecalculateAtLimit(MineralState& m, double total, double idealCations,
                                int oxygens, double limit) {
   const double feoTotal = m.analysis[kFeO];
   const double r = idealCations / total;
@@ -104,20 +96,25 @@ void EstimateFerricIronBrenmar(MineralState& m, double total, double idealCation
 
 }  // namespace
 
-void EstimateFerricIron(Program program, MineralState& m, double total,
-                        double idealCations, int oxygens, double limit) {
-  if (program == Program::Vantor) {
-    EstimateFerricIronVantor(m, total, idealCations, oxygens, limit);
-  } else {
-    EstimateFerricIronBrenmar(m, total, idealCations, oxygens, limit);
+void EstimateFerricIron(const FerricIron& ferric, MineralState& m, double total,
+                        double idealCations, int oxygens) {
+  switch (ferric.rule) {
+    case FerricRule::kBoundedScaling:
+      EstimateBoundedScaling(m, total, idealCations, oxygens, ferric.limit);
+      break;
+    case FerricRule::kRecalculateAtLimit:
+      EstimateRecalculateAtLimit(m, total, idealCations, oxygens, ferric.limit);
+      break;
+    case FerricRule::kNone:
+      break;
   }
 }
 
-void EstimateFerricIronIfNeeded(Program program, MineralState& m,
-                                double idealCations, int oxygens, double limit) {
+void EstimateFerricIronIfNeeded(const FerricIron& ferric, MineralState& m,
+                                double idealCations, int oxygens) {
   if (m.analysis[kFe2O3] == 0 && m.cationTotal > idealCations &&
       m.analysis[kFeO] > 0) {
-    EstimateFerricIron(program, m, m.cationTotal, idealCations, oxygens, limit);
+    EstimateFerricIron(ferric, m, m.cationTotal, idealCations, oxygens);
   }
 }
 
@@ -131,13 +128,10 @@ void AnalysisFromFeNumber(const CalcState& st, MineralState& m, int siliconCount
     m.analysis[kTiO2] = 0.1;
     m.analysis[kCr2O3] = 0.1;
     m.analysis[kCaO] = 0.6;
-    if (st.program == Program::Vantor) {
-      const double t = st.sample.temperature;
-      const double p = st.sample.pressure;
-      m.analysis[kAl2O3] = std::exp(5.449 - 3530 / t - 90.8 * p / t);
-    } else {
-      m.analysis[kAl2O3] = 4.0;
-    }
+    const Phase* phase = st.assemblage->PhaseOf(st.line.phaseCode);
+    m.analysis[kAl2O3] = phase != nullptr && phase->feNumberAlumina != nullptr
+                             ? phase->feNumberAlumina(st.sample.temperature, st.sample.pressure)
+                             : 4.0;
   }
   const double rest = 100 - m.analysis[kTiO2] - m.analysis[kAl2O3] -
                       m.analysis[kCr2O3] - m.analysis[kMnO] - m.analysis[kCaO];
@@ -149,11 +143,11 @@ void AnalysisFromFeNumber(const CalcState& st, MineralState& m, int siliconCount
 
 void PrepareMineral(CalcState& st) {
   MineralState& m = st.line.mineral;
-  const std::string_view name = st.line.name;
-  const bool vantor = st.program == Program::Vantor;
+  const Phase* phase = st.assemblage->PhaseOf(st.line.phaseCode);
+  const Preparation preparation = phase != nullptr ? phase->preparation : Preparation::kNone;
 
   // Garnet Fe3+ from temperature.
-  if (vantor && name == "g" && m.analysis[kFe2O3] == 0) {
+  if (preparation == Preparation::kGarnet && m.analysis[kFe2O3] == 0) {
     st.sample.garnetWarning = kGarnetWarning;
     const double ratio = std::exp(0.288 - 4115 / st.sample.temperature);
     const double feo = m.analysis[kFeO];
@@ -164,19 +158,18 @@ void PrepareMineral(CalcState& st) {
   // Fe-number form: Na2O above 90 means K2O holds Fe/(Fe+Mg).
   if (m.analysis[kNa2O] > 90) {
     const double feNumber = m.analysis[kK2O];
-    if (name == "ol") {
+    if (preparation == Preparation::kOlivine) {
       AnalysisFromFeNumber(st, m, 1, 2, feNumber);
-    } else if (name == "opx") {
-      if (vantor) st.sample.opxFeNumber = feNumber;
+    } else if (preparation == Preparation::kOrthopyroxene) {
+      if (phase->feNumberFoldsFerric) st.sample.opxFeNumber = feNumber;
       AnalysisFromFeNumber(st, m, 2, 2, feNumber);
     }
     m.analysis[kNa2O] = 0;
     m.analysis[kK2O] = 0;
   }
 
-  if (name == "opx") {
-    const bool fold = vantor ? (st.useOldMethod || st.sample.opxFeNumber > 0) : st.useOldMethod;
-    if (fold) {
+  if (preparation == Preparation::kOrthopyroxene) {
+    if (st.useOldMethod || st.sample.opxFeNumber > 0) {
       m.analysis[kFeO] =
           static_cast<double>(m.analysis[kFeO] + m.analysis[kFe2O3] / kFeOToFe2O3);
       m.analysis[kFe2O3] = 0.001;
@@ -187,7 +180,7 @@ void PrepareMineral(CalcState& st) {
     }
   }
 
-  if (name == "ol") {
+  if (preparation == Preparation::kOlivine) {
     m.analysis[kFe2O3] = 0.001;
     m.analysis[kFeO] = static_cast<double>(m.analysis[kFeO] - 0.001_ext / kFeOToFe2O3);
   }

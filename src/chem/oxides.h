@@ -34,30 +34,31 @@ extern const OxideInfo kOxideTable[kOxideCount + 1];
 // wt % of Fe2O3 per wt % of FeO (not recomputed from the masses).
 inline constexpr Extended kFeOToFe2O3 = 1.111341_ext;
 
-// Fills the phase names of the program and resets the working analysis and
-// the ideal log activities, as every run starts.
+// Fills the phase names of the assemblage and resets the working analysis
+// and the ideal log activities, as every run starts.
 void DataSetup(CalcState& st);
 
 // Cations on `oxygens` oxygens from `count` wt % values; sets the totals.
 void FormulaFromAnalysis(MineralState& m, int count, int oxygens);
 
-// Charge-balance estimate of Fe3+ for an analysis given without Fe2O3;
-// rewrites the cations, the cation total and FeO/Fe2O3 of the analysis.
-void EstimateFerricIron(Program program, MineralState& m, double total,
-                        double idealCations, int oxygens, double limit);
+// Charge-balance estimate of Fe3+ for an analysis given without Fe2O3 by
+// the rule and limit given; rewrites the cations, the cation total and
+// FeO/Fe2O3 of the analysis.
+void EstimateFerricIron(const FerricIron& ferric, MineralState& m, double total,
+                        double idealCations, int oxygens);
 
 // Runs EstimateFerricIron when the analysis has Fe2O3 exactly 0, more than
-// the ideal number of cations and some FeO.
-void EstimateFerricIronIfNeeded(Program program, MineralState& m,
-                                double idealCations, int oxygens,
-                                double limit);
+// the ideal number of cations and some FeO (and the phase has a rule).
+void EstimateFerricIronIfNeeded(const FerricIron& ferric, MineralState& m,
+                                double idealCations, int oxygens);
 
-// Olivine (s = 1) or orthopyroxene (s = 2) analysis from Fe/(Fe+Mg).
+// Olivine (s = 1) or orthopyroxene (s = 2) analysis from Fe/(Fe+Mg); an
+// orthopyroxene gets the Al2O3 of its phase's rule.
 void AnalysisFromFeNumber(const CalcState& st, MineralState& m, int siliconCount,
                           int octahedralCount, double feNumber);
 
-// The preparation rules of one mineral line, applied after its values and
-// name are read and before its model runs.
+// The preparation rules of one mineral line (its phase's Preparation),
+// applied after its values and name are read and before its model runs.
 void PrepareMineral(CalcState& st);
 
 inline constexpr std::string_view kGarnetWarning =

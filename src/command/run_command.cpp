@@ -57,8 +57,7 @@ std::string OpenRunInput(SampleReader& in, const std::string& inputPath,
   return ReportPathFor(inputPath);
 }
 
-std::string RunSampleFile(const ProgramInfo& program, CalcState& st,
-                          const std::string& inputPath, SampleObserver* observer,
+std::string RunSampleFile(CalcState& st, const std::string& inputPath, SampleObserver* observer,
                           const TableOptions& tableOptions) {
   SampleReader in;
   std::string reportPath = OpenRunInput(in, inputPath, tableOptions);
@@ -70,15 +69,14 @@ std::string RunSampleFile(const ProgramInfo& program, CalcState& st,
   }
   ReportWriter out;
   out.Create(reportPath);
-  RunOpenFiles(program, st, in, out, observer);
+  RunOpenFiles(st, in, out, observer);
   return reportPath;
 }
 
-void RunOpenFiles(const ProgramInfo& program, CalcState& st, SampleReader& in,
-                  ReportWriter& out, SampleObserver* observer) {
+void RunOpenFiles(CalcState& st, SampleReader& in, ReportWriter& out,
+                  SampleObserver* observer) {
   if (observer != nullptr) observer->OnRunStart(out.path());
-  if (program.id == Program::Brenmar) out.LineEnd();
-  program.runPipeline(st, in, out, observer);
+  RunPipeline(st, in, out, observer);
   if (observer != nullptr) observer->OnRunEnd();
 }
 

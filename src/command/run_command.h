@@ -13,16 +13,6 @@
 
 namespace ormic {
 
-using PipelineFn = void (*)(CalcState& st, SampleReader& in, ReportWriter& out,
-                            SampleObserver* observer);
-
-// What the shell needs to know of a program; each program defines its own.
-struct ProgramInfo {
-  Program id;
-  std::string_view name;     // "vantor" / "brenmar"
-  PipelineFn runPipeline;
-};
-
 // The report of a sample file: in the file name (never in the directory part)
 // the four characters from the first "." are removed, fewer when the name ends
 // sooner; then "_o.txt" is appended. /data/xeno.txt -> /data/xeno_o.txt.
@@ -39,14 +29,13 @@ std::string ReportPathFor(std::string_view inputPath);
 // The file name without its directory.
 std::string_view FileNamePart(std::string_view path);
 
-// Runs one sample file: opens it, creates the report (the spinel program
-// starts it with an empty line), runs the pipeline and returns the report's
-// path. Throws RunError; the report is then left as far as it was written and
+// Runs one sample file: opens it, creates the report, runs the pipeline of
+// the state's assemblage and returns the report's path. Throws RunError; the report is then left as far as it was written and
 // is not created at all when the sample file cannot be opened.
 // A table (IsTableFile) is read whole first and run as its sample file from
 // memory, with the report named by DeriveTableReportPath; a table that cannot
 // be read creates no report and leaves `st` untouched.
-std::string RunSampleFile(const ProgramInfo& program, CalcState& st,
+std::string RunSampleFile(CalcState& st,
                           const std::string& inputPath,
                           SampleObserver* observer = nullptr,
                           const TableOptions& tableOptions = TableOptions());
@@ -60,7 +49,7 @@ std::string OpenRunInput(SampleReader& in, const std::string& inputPath,
 
 // The run itself on an open sample file and a created report (the web page
 // streams the report instead of writing a file).
-void RunOpenFiles(const ProgramInfo& program, CalcState& st, SampleReader& in,
-                  ReportWriter& out, SampleObserver* observer = nullptr);
+void RunOpenFiles(CalcState& st, SampleReader& in, ReportWriter& out,
+                  SampleObserver* observer = nullptr);
 
 }  // namespace ormic

@@ -18,7 +18,7 @@ namespace {
 constexpr Extended kLowSodium = 0.3_ext;
 constexpr Extended kHighSodium = 0.7_ext;
 
-void LowSodiumSet(const CalcState& st, MineralState& m, double na, double ca,
+void LowSodiumSet(const ModelInput& in, MineralState& m, double na, double ca,
                   double fe3, double xFe, double xAlM1, double xMgM1,
                   double xFeM1) {
   enum : int { kDi = 1, kHed, kCats, kJd, kEn };
@@ -57,7 +57,7 @@ void LowSodiumSet(const CalcState& st, MineralState& m, double na, double ca,
   m.lnIdeal[kCats] = SafeLn(n, ca * xAlM1);
 
   for (int k : {kDi, kHed, kCats}) {
-    m.lnGamma[k] = std::exp(AsfExcess(k, mix, 5) / st.sample.rt);
+    m.lnGamma[k] = std::exp(AsfExcess(k, mix, 5) / in.rt);
   }
 }
 
@@ -71,7 +71,7 @@ void IntermediateSet(MineralState& m, double na, double ca, double fe3,
   m.lnIdeal[kCats] = -20;
 }
 
-void SodicSet(const CalcState& st, MineralState& m, double na, double fe3,
+void SodicSet(const ModelInput& in, MineralState& m, double na, double fe3,
               double xAlM1, double xMgM1, double xFeM1) {
   enum : int { kJd = 1, kAcm, kDi, kHed };
   m.endMemberCount = 4;
@@ -102,13 +102,13 @@ void SodicSet(const CalcState& st, MineralState& m, double na, double fe3,
   // di and hed keep what an earlier model left in their slots.
 
   for (int k : {kJd, kAcm}) {
-    m.lnGamma[k] = std::exp(AsfExcess(k, mix, 4) / st.sample.rt);
+    m.lnGamma[k] = std::exp(AsfExcess(k, mix, 4) / in.rt);
   }
 }
 
 }  // namespace
 
-void ClinopyroxeneModel(const CalcState& st, MineralState& m) {
+void ClinopyroxeneModel(const ModelInput& in, MineralState& m) {
   m.oxygenBasis = 6;
   m.endMemberCount = 2;
   m.safeLnSites = 2;
@@ -121,7 +121,7 @@ void ClinopyroxeneModel(const CalcState& st, MineralState& m) {
   FormulaFromAnalysis(m, kOxideCount, m.oxygenBasis);
   m.lnGamma[1] = 1;
   m.lnGamma[2] = 1;
-  EstimateFerricIronIfNeeded(Program::Vantor, m, 4, 6, 0.95);
+  EstimateFerricIronIfNeeded(in.ferric, m, 4, 6);
 
   double pool[kOxideCount + 1];
   for (int i = 1; i <= kOxideCount; ++i) pool[i] = m.cations[i];
@@ -143,11 +143,11 @@ void ClinopyroxeneModel(const CalcState& st, MineralState& m) {
 
   // A sodium value that is not a number falls in no set.
   if (na < kLowSodium) {
-    LowSodiumSet(st, m, na, ca, fe3, xFe, xAlM1, xMgM1, xFeM1);
+    LowSodiumSet(in, m, na, ca, fe3, xFe, xAlM1, xMgM1, xFeM1);
   } else if (na >= kLowSodium && na <= kHighSodium) {
     IntermediateSet(m, na, ca, fe3, xAlM1, xMgM1, xFeM1);
   } else if (na > kHighSodium) {
-    SodicSet(st, m, na, fe3, xAlM1, xMgM1, xFeM1);
+    SodicSet(in, m, na, fe3, xAlM1, xMgM1, xFeM1);
   }
 }
 

@@ -8,42 +8,41 @@
 
 namespace ormic {
 
-namespace {
-enum GarnetSlot : int { kPy = 1, kGr, kAlm, kUv, kSk, kSp };
-}
+using namespace garnet;
 
-void GarnetModel(const CalcState& st, MineralState& m) {
+void GarnetModel(const ModelInput& in, MineralState& m) {
   m.oxygenBasis = 12;
   m.endMemberCount = 6;
   m.safeLnSites = 3;
-  m.endMemberNames[kPy] = "py";
-  m.endMemberNames[kGr] = "gr";
-  m.endMemberNames[kAlm] = "al";
-  m.endMemberNames[kUv] = "uv";
-  m.endMemberNames[kSk] = "sk";
-  m.endMemberNames[kSp] = "sp";
+  m.endMemberNames[py] = "py";
+  m.endMemberNames[gr] = "gr";
+  m.endMemberNames[alm] = "al";
+  m.endMemberNames[uv] = "uv";
+  m.endMemberNames[sk] = "sk";
+  m.endMemberNames[sp] = "sp";
 
   MixingInput mix;
   mix.Reset(6);
   for (int k = 1; k <= 6; ++k) m.lnGamma[k] = 1;
 
-  // Interaction energies stored for this sample's P and T.
-  const auto& w = st.inputs;
-  mix.w(kPy, kGr) = w[34];
-  mix.w(kPy, kAlm) = w[36];
-  mix.w(kPy, kUv) = w[41] - w[46] + w[34];
-  mix.w(kPy, kSk) = w[44] - w[43] + w[40] + w[36];
-  mix.w(kPy, kSp) = w[37];
-  mix.w(kGr, kAlm) = w[35];
-  mix.w(kGr, kUv) = w[41];
-  mix.w(kGr, kSk) = w[44] + w[40] + w[35];
-  mix.w(kGr, kSp) = w[38];
-  mix.w(kAlm, kUv) = w[41] - w[47] + w[35];
-  mix.w(kAlm, kSk) = w[40];
-  mix.w(kAlm, kSp) = w[39];
-  mix.w(kUv, kSk) = w[44] - w[47] + w[42] + w[35];
-  mix.w(kUv, kSp) = w[41] - w[48] + w[38];
-  mix.w(kSk, kSp) = w[44] - w[45] + w[40] + w[39];
+  // Interaction energies stored for this sample's P and T; W(n) is the
+  // garnet program's input n (34-48).
+  const auto W = [&in](int n) { return in.w[n - 34]; };
+  mix.w(py, gr) = W(34);
+  mix.w(py, alm) = W(36);
+  mix.w(py, uv) = W(41) - W(46) + W(34);
+  mix.w(py, sk) = W(44) - W(43) + W(40) + W(36);
+  mix.w(py, sp) = W(37);
+  mix.w(gr, alm) = W(35);
+  mix.w(gr, uv) = W(41);
+  mix.w(gr, sk) = W(44) + W(40) + W(35);
+  mix.w(gr, sp) = W(38);
+  mix.w(alm, uv) = W(41) - W(47) + W(35);
+  mix.w(alm, sk) = W(40);
+  mix.w(alm, sp) = W(39);
+  mix.w(uv, sk) = W(44) - W(47) + W(42) + W(35);
+  mix.w(uv, sp) = W(41) - W(48) + W(38);
+  mix.w(sk, sp) = W(44) - W(45) + W(40) + W(39);
 
   FormulaFromAnalysis(m, kOxideCount, m.oxygenBasis);
   const auto& c = m.cations;
@@ -62,37 +61,27 @@ void GarnetModel(const CalcState& st, MineralState& m) {
 
   // End-member proportions, pyrope as the remainder (not clamped).
   auto& p = mix.p;
-  p[kAlm] = xFe - xFe3;
-  p[kUv] = xCr;
-  p[kSk] = xFe3;
-  p[kSp] = xMn;
-  p[kGr] = xCa - xCr;
-  p[kPy] = 1 - p[kGr] - p[kAlm] - p[kUv] - p[kSk] - p[kSp];
+  p[alm] = xFe - xFe3;
+  p[uv] = xCr;
+  p[sk] = xFe3;
+  p[sp] = xMn;
+  p[gr] = xCa - xCr;
+  p[py] = 1 - p[gr] - p[alm] - p[uv] - p[sk] - p[sp];
 
   // Ideal activities.
   const int n = m.safeLnSites;
-  m.lnIdeal[kPy] = SafeLn(n, xAl * xAl * xMg * xMg * xMg);
-  m.lnIdeal[kGr] = SafeLn(n, xAl * xAl * xCa * xCa * xCa);
-  m.lnIdeal[kAlm] = SafeLn(n, xAl * xAl * xFe * xFe * xFe);
-  m.lnIdeal[kUv] = SafeLn(n, xCr * xCr * xCa * xCa * xCa);
-  m.lnIdeal[kSk] = SafeLn(n, xFe3 * xFe3 * xFe * xFe * xFe);
-  m.lnIdeal[kSp] = SafeLn(n, xAl * xAl * xMn * xMn * xMn);
+  m.lnIdeal[py] = SafeLn(n, xAl * xAl * xMg * xMg * xMg);
+  m.lnIdeal[gr] = SafeLn(n, xAl * xAl * xCa * xCa * xCa);
+  m.lnIdeal[alm] = SafeLn(n, xAl * xAl * xFe * xFe * xFe);
+  m.lnIdeal[uv] = SafeLn(n, xCr * xCr * xCa * xCa * xCa);
+  m.lnIdeal[sk] = SafeLn(n, xFe3 * xFe3 * xFe * xFe * xFe);
+  m.lnIdeal[sp] = SafeLn(n, xAl * xAl * xMn * xMn * xMn);
 
   // Activity coefficients by symmetric mixing.
-  const double rt = st.sample.rt;
+  const double rt = in.rt;
   double excess[kMaxEndMembers + 1];
   AsfExcessAll(mix, 6, excess);
   for (int k = 1; k <= 6; ++k) m.lnGamma[k] = excess[k] / rt;
-
-  // Shares of the four equilibria.
-  const double lnSk = m.lnIdeal[kSk] + m.lnGamma[kSk];
-  const double lnPy = m.lnIdeal[kPy] + m.lnGamma[kPy];
-  const double lnAl = m.lnIdeal[kAlm] + m.lnGamma[kAlm];
-  m.garnetShare[1] = -2 * rt * lnSk;
-  m.garnetShare[2] = -2 * rt * lnSk;
-  m.garnetShare[3] = -6 * rt * lnSk - 2 * rt * lnPy + 2 * rt * lnAl;
-  m.garnetShare[4] =
-      2 * st.sample.wGarnetR4 - 2 * rt * lnSk + 2 * rt * lnAl - 2 * rt * lnPy;
 }
 
 }  // namespace ormic

@@ -7,32 +7,28 @@
 
 namespace ormic {
 
+using namespace olivine;
+
 namespace {
-enum OlivineSlot : int { kFa = 1, kFo };
 
 // W(fo-fa) of Bryndzia & Wood 1990, J/mol.
 constexpr double kOldMethodW = 8364;
 }  // namespace
 
-void OlivineModel(const CalcState& st, MineralState& m) {
-  const bool vantor = st.program == Program::Vantor;
-  double w;
-  if (vantor) {
-    w = st.inputs[55];
-  } else {
-    w = st.useOldMethod ? kOldMethodW : st.inputs[46];
-  }
+void OlivineModel(const ModelInput& in, MineralState& m) {
+  const bool bryndziaWood = in.variant == kBryndziaWood;
+  const double w = bryndziaWood ? kOldMethodW : in.w[0];
 
   m.oxygenBasis = 4;
   m.endMemberCount = 2;
   m.safeLnSites = 2;
-  m.endMemberNames[kFo] = "fo";
-  m.endMemberNames[kFa] = "fa";
+  m.endMemberNames[fo] = "fo";
+  m.endMemberNames[fa] = "fa";
 
   FormulaFromAnalysis(m, kOxideCount, m.oxygenBasis);
   m.lnGamma[1] = 1;
   m.lnGamma[2] = 1;
-  EstimateFerricIronIfNeeded(st.program, m, 3, 4, 0.05);
+  EstimateFerricIronIfNeeded(in.ferric, m, 3, 4);
 
   double pool[kOxideCount + 1];
   for (int i = 1; i <= kOxideCount; ++i) pool[i] = m.cations[i];
@@ -45,28 +41,15 @@ void OlivineModel(const CalcState& st, MineralState& m) {
   const double xFeM2 = AllocateToSite(pool[kFe2], 1, 1);
 
   const int n = m.safeLnSites;
-  m.lnIdeal[kFo] = SafeLn(n, xMgM1 * xMgM2);
-  m.lnIdeal[kFa] = SafeLn(n, xFeM1 * xFeM2);
+  m.lnIdeal[fo] = SafeLn(n, xMgM1 * xMgM2);
+  m.lnIdeal[fa] = SafeLn(n, xFeM1 * xFeM2);
 
-  const double rt = st.sample.rt;
-  m.lnGamma[kFo] = (1 - xMgM1) * (1 - xMgM1) * w / rt;
-  m.lnGamma[kFa] = xMgM1 * xMgM1 * w / rt;
+  const double rt = in.rt;
+  m.lnGamma[fo] = (1 - xMgM1) * (1 - xMgM1) * w / rt;
+  m.lnGamma[fa] = xMgM1 * xMgM1 * w / rt;
 
   // Bryndzia & Wood 1990 take the fayalite activity from the bulk Fe number.
-  if (!vantor && st.useOldMethod) m.lnIdeal[kFa] = SafeLn(n, xFe * xFe);
-
-  const double lnFa = m.lnIdeal[kFa] + m.lnGamma[kFa];
-  const double lnFo = m.lnIdeal[kFo] + m.lnGamma[kFo];
-  if (vantor) {
-    m.olShare[1] = 4 * rt * lnFa;
-    m.olShare[2] = 5 * rt * lnFa - rt * lnFo;
-    m.olShare[3] = 12 * rt * lnFa;
-    m.olShare[4] = 4 * rt * lnFa;
-  } else {
-    m.olShare[1] = 6 * rt * lnFa;
-    m.olShare[2] = 3 * rt * lnFo + 3 * rt * lnFa;
-    m.olShare[3] = 6 * rt * lnFa;
-  }
+  if (bryndziaWood) m.lnIdeal[fa] = SafeLn(n, xFe * xFe);
 }
 
 }  // namespace ormic

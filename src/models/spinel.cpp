@@ -9,33 +9,33 @@
 
 namespace ormic {
 
-namespace {
-enum SpinelSlot : int { kSp = 1, kHc, kMt, kMc };
+using namespace spinel;
 
+namespace {
 constexpr Extended kLn10 = kExtendedLn10;
 }  // namespace
 
-void SpinelModel(const CalcState& st, MineralState& m) {
+void SpinelModel(const ModelInput& in, MineralState& m) {
   m.endMemberCount = 4;
-  m.endMemberNames[kSp] = "sp";
-  m.endMemberNames[kHc] = "hc";
-  m.endMemberNames[kMt] = "mt";
-  m.endMemberNames[kMc] = "mc";
+  m.endMemberNames[sp] = "sp";
+  m.endMemberNames[hc] = "hc";
+  m.endMemberNames[mt] = "mt";
+  m.endMemberNames[mc] = "mc";
   m.oxygenBasis = 4;
   m.safeLnSites = 3;
 
   FormulaFromAnalysis(m, kOxideCount, m.oxygenBasis);
-  EstimateFerricIronIfNeeded(Program::Brenmar, m, 3, 4, 0.9);
+  EstimateFerricIronIfNeeded(in.ferric, m, 3, 4);
 
   MixingInput mix;
   mix.Reset(4);
-  const auto& w = st.inputs;
-  mix.w(kSp, kHc) = w[34];
-  mix.w(kSp, kMt) = w[35];
-  mix.w(kSp, kMc) = w[36];
-  mix.w(kHc, kMt) = w[37];
-  mix.w(kHc, kMc) = w[38];
-  mix.w(kMt, kMc) = w[39];
+  const double* w = in.w;
+  mix.w(sp, hc) = w[0];
+  mix.w(sp, mt) = w[1];
+  mix.w(sp, mc) = w[2];
+  mix.w(hc, mt) = w[3];
+  mix.w(hc, mc) = w[4];
+  mix.w(mt, mc) = w[5];
 
   const auto& c = m.cations;
   const double mg = c[kMg];
@@ -45,38 +45,31 @@ void SpinelModel(const CalcState& st, MineralState& m) {
   const double fe3 = c[kFe3];
 
   auto& p = mix.p;
-  p[kSp] = mg - cr / 2;
-  p[kHc] = al / 2 - mg + cr / 2;
-  p[kMt] = fe3 / 2;
-  p[kMc] = cr / 2;
+  p[sp] = mg - cr / 2;
+  p[hc] = al / 2 - mg + cr / 2;
+  p[mt] = fe3 / 2;
+  p[mc] = cr / 2;
 
   // Ideal activities, 0.25 * A * B^2.
   const int n = m.safeLnSites;
-  m.lnIdeal[kMt] = SafeLn(n, 0.25 * fe2 * (fe3 * fe3));
-  m.lnIdeal[kSp] = SafeLn(n, 0.25 * mg * (al * al));
-  m.lnIdeal[kHc] = SafeLn(n, 0.25 * fe2 * (al * al));
+  m.lnIdeal[mt] = SafeLn(n, 0.25 * fe2 * (fe3 * fe3));
+  m.lnIdeal[sp] = SafeLn(n, 0.25 * mg * (al * al));
+  m.lnIdeal[hc] = SafeLn(n, 0.25 * fe2 * (al * al));
 
-  const double rt = st.sample.rt;
+  const double rt = in.rt;
   double excess[kMaxEndMembers + 1];
   AsfExcessAll(mix, 4, excess);
-  m.lnGamma[kMt] = excess[kMt] / rt;
-  m.lnGamma[kSp] = excess[kSp] / rt;
-  m.lnGamma[kHc] = excess[kHc] / rt;
+  m.lnGamma[mt] = excess[mt] / rt;
+  m.lnGamma[sp] = excess[sp] / rt;
+  m.lnGamma[hc] = excess[hc] / rt;
 
   // Bryndzia & Wood 1990: the magnetite activity coefficient of their
   // empirical expression.
-  if (st.useOldMethod) {
+  if (in.variant == kBryndziaWood) {
     const double sum = 653 * mg * al + 406 * (al * al) + 299 * (cr * cr) +
                        199 * al * cr + 346 * mg * cr;
-    m.lnGamma[kMt] = static_cast<double>(kLn10 * sum / st.sample.temperature);
+    m.lnGamma[mt] = static_cast<double>(kLn10 * sum / in.temperature);
   }
-
-  const double lnMt = m.lnIdeal[kMt] + m.lnGamma[kMt];
-  const double lnHc = m.lnIdeal[kHc] + m.lnGamma[kHc];
-  const double lnSp = m.lnIdeal[kSp] + m.lnGamma[kSp];
-  m.spinelShare[1] = -2 * rt * lnMt;
-  m.spinelShare[2] = -2 * rt * lnMt;
-  m.spinelShare[3] = -2 * rt * lnMt - 6 * rt * lnHc + 6 * rt * lnSp;
 }
 
 }  // namespace ormic

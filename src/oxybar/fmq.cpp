@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fayalite-magnetite-quartz buffer, evaluated in extended precision.
+// The fayalite-magnetite-quartz buffers, evaluated in extended precision.
 #include <cmath>
 
-#include "oxybar/equilibria.h"
 #include "numeric/extended.h"
+#include "oxybar/equilibria.h"
 
 namespace ormic {
 
@@ -14,6 +14,12 @@ double FmqBuffer(double pressure, double temperature) {
                                 203.3164_ext * t * ExtendedLog(t) + 0.09271_ext * (t * t) +
                                 1810 * p;
   return static_cast<double>(numerator / (8.3144_ext * t * kLn10));
+}
+
+double FmqBufferBryndziaWood(double pressure, double temperature) {
+  const Extended t = temperature;
+  const Extended p = pressure;
+  return static_cast<double>(-25017.0_ext / t + 8.561_ext + 95 * p / t);
 }
 
 }  // namespace ormic

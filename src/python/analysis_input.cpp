@@ -8,10 +8,10 @@
 
 namespace ormic {
 
-std::vector<AnalysisRow> AnalysisRowsOfFile(const std::string& path, Program /*program*/,
+std::vector<AnalysisRow> AnalysisRowsOfFile(const std::string& path,
                                             const std::optional<std::string>& sheet) {
   // Tables name their phases as tables may (garnet, Olivine, ...), mapped to
-  // the names that every program knows, so `program` is not needed here.
+  // the names that every program knows.
   if (IsTableFile(path)) return ReadTable(path, TableOptions{sheet.value_or("")});
   if (sheet) {
     throw std::invalid_argument("sheet=" + *sheet + " is for spreadsheets; " + path +

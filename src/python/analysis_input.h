@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "state/calc_state.h"
 #include "tables/analysis_rows.h"
 
 namespace ormic {
@@ -16,7 +15,7 @@ namespace ormic {
 // .csv, .tsv), one row per analysis, or a sample file, one row per mineral
 // line. `sheet` chooses a sheet of a spreadsheet; a sample file has none
 // (std::invalid_argument). Throws RunError as a run of the file would.
-std::vector<AnalysisRow> AnalysisRowsOfFile(const std::string& path, Program program,
+std::vector<AnalysisRow> AnalysisRowsOfFile(const std::string& path,
                                             const std::optional<std::string>& sheet);
 
 }  // namespace ormic

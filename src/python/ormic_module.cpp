@@ -24,13 +24,13 @@
 #include <vector>
 
 #include "run/run_error.h"
+#include "assemblages/assemblages.h"
 #include "input/sample_reader.h"
 #include "oxybar/pipeline.h"
 #include "python/analysis_input.h"
 #include "report/report_writer.h"
-#include "report/results_csv.h"
+#include "report/results_table.h"
 #include "run/run_observer.h"
-#include "report/sample_results.h"
 #include "state/calc_state.h"
 #include "tables/analysis_rows.h"
 
@@ -54,28 +54,39 @@ constexpr const char* kPhaseColumn = "phase";
 // ---------------------------------------------------------------------------
 // Programs and methods
 
-Program ProgramOf(const std::string& name) {
-  if (name == "vantor") return Program::Vantor;
-  if (name == "brenmar") return Program::Brenmar;
-  throw py::value_error("program must be \"vantor\" or \"brenmar\", not \"" + name + "\"");
+// "a", "a" or "b", "a", "b" or "c": quoted choices.
+std::string Choices(const std::vector<std::string>& choices) {
+  std::string text;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (i > 0) text += i + 1 == choices.size() ? " or " : ", ";
+    text += choices[i];
+  }
+  return text;
 }
 
-const char* ProgramName(Program program) {
-  return program == Program::Vantor ? "vantor" : "brenmar";
+const Assemblage& ProgramOf(const std::string& name) {
+  if (const Assemblage* a = FindAssemblage(name)) return *a;
+  std::vector<std::string> names;
+  for (const Assemblage* a : Assemblages()) names.push_back("\"" + std::string(a->name) + "\"");
+  throw py::value_error("program must be " + Choices(names) + ", not \"" + name + "\"");
 }
 
-const char* OldMethodYear(Program program) {
-  return program == Program::Vantor ? "1995" : "1990";
+// "2016" (Castrell, Quillan & Pennow 2016) or "1995" (Gudmundsson & Wood 1995).
+std::string MethodChoices(const Assemblage& a) {
+  std::vector<std::string> choices;
+  for (const Method& m : a.methods) {
+    choices.push_back("\"" + std::string(m.key) + "\" (" + std::string(m.name) + ")");
+  }
+  return Choices(choices);
 }
 
-// True for the program's old method.
-bool IsOldMethod(Program program, const std::string& method) {
-  if (method == "2016") return false;
-  if (method == OldMethodYear(program)) return true;
-  throw py::value_error("method \"" + method + "\" is not a method of " + ProgramName(program) +
-                        ": \"2016\" (Castrell, Quillan & Pennow) or \"" +
-                        OldMethodYear(program) + "\" (" +
-                        std::string(MethodName(program, true)) + ")");
+// True for the assemblage's old method.
+bool IsOldMethod(const Assemblage& a, const std::string& method) {
+  for (std::size_t i = 0; i < a.methods.size(); ++i) {
+    if (a.methods[i].key == method) return i > 0;
+  }
+  throw py::value_error("method \"" + method + "\" is not a method of " + std::string(a.name) +
+                        ": " + MethodChoices(a));
 }
 
 // ---------------------------------------------------------------------------
@@ -277,86 +288,53 @@ class AnalysisFrame {
 // ---------------------------------------------------------------------------
 // Results as the --csv table holds them
 
-// The values of every reported sample, one vector per column.
-class ResultColumns : public SampleObserver {
+// The values of every reported sample, one vector per column of the results
+// table.
+class ResultFrame : public SampleObserver {
  public:
-  explicit ResultColumns(Program program) : program_(program) {
-    const std::string header = CsvHeader(program);
-    std::size_t start = 0;
-    while (start <= header.size()) {
-      std::size_t comma = header.find(',', start);
-      if (comma == std::string::npos) comma = header.size();
-      names_.push_back(header.substr(start, comma - start));
-      start = comma + 1;
-    }
-    // program, method, sample, ..., warnings: the numbers lie between.
-    numbers_.resize(names_.size() - 4);
+  explicit ResultFrame(const Assemblage& a) : columns_(ResultColumns(a)) {
+    texts_.resize(columns_.size());
+    numbers_.resize(columns_.size());
   }
 
   void OnSampleResults(const CalcState& st) override {
-    const SampleResults r = ExtractSampleResults(st);
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    std::size_t c = 0;
-    auto put = [&](double v) { numbers_[c++].push_back(v); };
-    method_ = r.method;
-    samples_.push_back(r.sampleName);
-    put(r.pressure);
-    put(r.temperature);
-    for (int k = 1; k <= r.equilibriumCount; ++k) {
-      const EquilibriumResult& e = r.equilibrium(k);
-      put(e.reported ? e.logFO2 : nan);
-      put(e.reported ? e.sigma : nan);
-      put(e.reported ? e.deltaFmq : nan);
-    }
-    put(r.fmqLogFO2);
-    put(r.meanFormed ? r.meanLogFO2 : nan);
-    put(r.meanFormed ? r.meanSigma : nan);
-    put(r.meanFormed ? r.meanDeltaFmq : nan);
-    put(r.meanFormed ? r.meanFit : nan);
-    std::string joined;
-    for (const std::string& w : r.warnings) {
-      if (!joined.empty()) joined += "; ";
-      joined += w;
-    }
-    warnings_.push_back(std::move(joined));
+    Collector collector{*this};
+    VisitResultRow(ExtractSampleResults(st), collector);
+    ++rows_;
   }
-
-  void SetMethod(bool oldMethod) { method_ = MethodName(program_, oldMethod); }
 
   py::object ToFrame() const {
     const py::module_ pd = Pandas();
-    const std::size_t n = samples_.size();
-    py::dict columns;
-    std::size_t c = 0;
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-      const py::str name(names_[i]);
-      if (i == 0 || i == 1) {
-        py::list same(n);
-        const py::str value = i == 0 ? py::str(ProgramName(program_)) : py::str(std::string(method_));
-        for (std::size_t r = 0; r < n; ++r) same[r] = value;
-        columns[name] = same;
-      } else if (i == 2 || i + 1 == names_.size()) {
-        const std::vector<std::string>& texts = i == 2 ? samples_ : warnings_;
-        py::list list(n);
-        for (std::size_t r = 0; r < n; ++r) list[r] = ToPython(texts[r]);
-        columns[name] = list;
+    py::dict frame;
+    py::list order;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      const py::str name(columns_[c].name);
+      order.append(name);
+      if (columns_[c].kind == ColumnKind::kText) {
+        py::list list(rows_);
+        for (std::size_t r = 0; r < rows_; ++r) list[r] = ToPython(texts_[c][r]);
+        frame[name] = list;
       } else {
-        const std::vector<double>& values = numbers_[c++];
-        columns[name] = py::array_t<double>(static_cast<py::ssize_t>(n), values.data());
+        frame[name] = py::array_t<double>(static_cast<py::ssize_t>(rows_), numbers_[c].data());
       }
     }
-    py::list order;
-    for (const std::string& name : names_) order.append(py::str(name));
-    return pd.attr("DataFrame")(columns, "columns"_a = order);
+    return pd.attr("DataFrame")(frame, "columns"_a = order);
   }
 
  private:
-  Program program_;
-  std::string_view method_;
-  std::vector<std::string> names_;
-  std::vector<std::string> samples_;
+  // Takes the values of one row, column by column.
+  struct Collector {
+    ResultFrame& frame;
+    std::size_t column = 0;
+    void Text(std::string_view text) { frame.texts_[column++].emplace_back(text); }
+    void Number(double v) { frame.numbers_[column++].push_back(v); }
+    void Missing() { Number(std::numeric_limits<double>::quiet_NaN()); }
+  };
+
+  std::vector<ResultColumn> columns_;
+  std::vector<std::vector<std::string>> texts_;
   std::vector<std::vector<double>> numbers_;
-  std::vector<std::string> warnings_;
+  std::size_t rows_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -377,13 +355,7 @@ RunFailure RunRows(CalcState& st, const std::vector<AnalysisRow>& rows, bool old
     SampleReader in;
     in.OpenText(SampleFileText(rows), "analyses");
     st.useOldMethod = oldMethod;
-    // The spinel program's Run command starts the report with an empty line.
-    if (st.program == Program::Brenmar) out.LineEnd();
-    if (st.program == Program::Vantor) {
-      RunPipelineVantor(st, in, out, observer);
-    } else {
-      RunPipelineBrenmar(st, in, out, observer);
-    }
+    RunPipeline(st, in, out, observer);
   } catch (const RowError& e) {
     failure.row = e;
   } catch (const RunError& e) {
@@ -400,15 +372,14 @@ void RaiseFailure(const RunFailure& failure, const AnalysisFrame& frame) {
 // A calculation state over any number of runs, one run at a time.
 class Session {
  public:
-  explicit Session(Program program) : state_(std::make_unique<CalcState>(program)) {}
+  explicit Session(const Assemblage& program) : state_(std::make_unique<CalcState>(program)) {}
 
-  Program program() const { return state_->program; }
+  const Assemblage& program() const { return *state_->assemblage; }
 
   py::object Run(py::handle analyses, const std::string& method) {
     const bool oldMethod = IsOldMethod(program(), method);
     const AnalysisFrame frame(analyses);
-    ResultColumns results(program());
-    results.SetMethod(oldMethod);
+    ResultFrame results(program());
     RunFailure failure;
     {
       py::gil_scoped_release nogil;
@@ -446,7 +417,7 @@ class Session {
 
 py::object ReadSamples(py::handle path, const std::string& programName,
                        const std::optional<std::string>& sheet) {
-  const Program program = ProgramOf(programName);
+  ProgramOf(programName);  // a known program, though every one reads files alike
   const py::module_ os = py::module_::import("os");
   const std::string file = py::bytes(os.attr("fsencode")(path));
   std::vector<AnalysisRow> rows;
@@ -454,7 +425,7 @@ py::object ReadSamples(py::handle path, const std::string& programName,
   {
     py::gil_scoped_release nogil;
     try {
-      rows = AnalysisRowsOfFile(file, program, sheet);
+      rows = AnalysisRowsOfFile(file, sheet);
     } catch (const RunError& e) {
       failure = e;
     }
@@ -545,28 +516,27 @@ and is not given for sample files.
 Raises InputError (a ValueError) "FILE:LINE: cause" for a file the programs
 would stop at, and OSError for a file that cannot be opened or read.)";
 
-constexpr const char* kVantorDoc = R"(vantor(analyses, method="2016") -> pandas.DataFrame
-
-Garnet peridotite: computes every sample of the analyses (a data frame as
-read_samples gives, or anything pandas.DataFrame() makes one of) in a fresh
-calculation state and returns one row per sample whose results are reported,
-with the columns of the program's --csv results table: program, method,
-sample, pressure_kbar, temperature_C, R1_logfO2, R1_sigma, R1_dFMQ, ... R4_dFMQ,
-FMQ_logfO2, mean_logfO2, mean_sigma, mean_dFMQ, mean_f, warnings. Values are
-the calculated doubles, not rounded; NaN where the table has an empty field
-(equilibria or a mean the method does not report); warnings joined by "; ".
-
-method: "2016" (default) or "1995" (Gudmundsson & Wood 1995).
-Raises InputError for analyses no sample file can say, ValueError for an
-unknown method. The calculation runs without the GIL.)";
-
-constexpr const char* kBrenmarDoc = R"(brenmar(analyses, method="2016") -> pandas.DataFrame
-
-Spinel peridotite: as vantor(), with the equilibria R1-R3 of brenmar.
-
-method: "2016" (default) or "1990" (Bryndzia & Wood 1990).
-Raises InputError for analyses no sample file can say, ValueError for an
-unknown method. The calculation runs without the GIL.)";
+// The docstring of a program's function, e.g. vantor(): its signature, the
+// columns of its results and its methods.
+std::string ProgramDoc(const Assemblage& a) {
+  std::string columns;
+  for (const ResultColumn& c : ResultColumns(a)) {
+    if (!columns.empty()) columns += ", ";
+    columns += c.name;
+  }
+  std::string description(a.description);
+  return std::string(a.name) + "(analyses, method=\"" + std::string(a.methods[0].key) +
+         "\") -> pandas.DataFrame\n\n" + description +
+         ": computes every sample of the analyses (a data frame as read_samples\n"
+         "gives, or anything pandas.DataFrame() makes one of) in a fresh calculation\n"
+         "state and returns one row per sample whose results are reported, with the\n"
+         "columns of the program's --csv results table: " + columns +
+         ".\nValues are the calculated doubles, not rounded; NaN where the table has an\n"
+         "empty field (equilibria or a mean the method does not report); warnings\n"
+         "joined by \"; \".\n\nmethod: " + MethodChoices(a) +
+         "; the first is the default.\nRaises InputError for analyses no sample file can say, "
+         "ValueError for an\nunknown method. The calculation runs without the GIL.";
+}
 
 constexpr const char* kReportDoc = R"(report(analyses, program="vantor", method="2016") -> str
 
@@ -609,18 +579,17 @@ PYBIND11_MODULE(ormic, m) {
 
   m.def("read_samples", &ReadSamples, kReadSamplesDoc, py::arg("path"),
         py::arg("program") = "vantor", py::arg("sheet") = py::none());
-  m.def(
-      "vantor",
-      [](py::handle analyses, const std::string& method) {
-        return Session(Program::Vantor).Run(analyses, method);
-      },
-      kVantorDoc, py::arg("analyses"), py::arg("method") = "2016");
-  m.def(
-      "brenmar",
-      [](py::handle analyses, const std::string& method) {
-        return Session(Program::Brenmar).Run(analyses, method);
-      },
-      kBrenmarDoc, py::arg("analyses"), py::arg("method") = "2016");
+  // One function per program: vantor(), brenmar().
+  for (const Assemblage* a : Assemblages()) {
+    const std::string name(a->name);
+    const std::string doc = ProgramDoc(*a);
+    m.def(
+        name.c_str(),
+        [a](py::handle analyses, const std::string& method) {
+          return Session(*a).Run(analyses, method);
+        },
+        doc.c_str(), py::arg("analyses"), py::arg("method") = std::string(a->methods[0].key));
+  }
   m.def(
       "report",
       [](py::handle analyses, const std::string& program, const std::string& method) {
@@ -636,12 +605,12 @@ PYBIND11_MODULE(ormic, m) {
            "(\"vantor\" or \"brenmar\").",
            py::arg("program") = "vantor")
       .def_property_readonly(
-          "program", [](const Session& s) { return ProgramName(s.program()); },
+          "program", [](const Session& s) { return std::string(s.program().name); },
           "\"vantor\" or \"brenmar\"")
       .def("run", &Session::Run, kSessionRunDoc, py::arg("analyses"), py::arg("method") = "2016")
       .def("report", &Session::Report, kSessionReportDoc, py::arg("analyses"),
            py::arg("method") = "2016")
       .def("__repr__", [](const Session& s) {
-        return std::string("ormic.Session(program=\"") + ProgramName(s.program()) + "\")";
+        return "ormic.Session(program=\"" + std::string(s.program().name) + "\")";
       });
 }

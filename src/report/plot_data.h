@@ -25,19 +25,19 @@ struct PlotSample {
   double deltaFmq = 0;
   double sigma = 0;
   // ΔFMQ of equilibrium k at [k - 1]; NaN where the method reports none.
-  std::array<double, 4> equilibriumDeltaFmq{};
+  std::array<double, kMaxReactions> equilibriumDeltaFmq{};
 };
 
 struct PlotData {
-  Program program = Program::Vantor;
+  const Assemblage* assemblage = nullptr;
   bool oldMethod = false;
   std::string reportPath;
   int equilibriumCount = 0;
   std::vector<PlotSample> samples;  // in the order of the sample file
 
-  std::string_view method() const { return MethodName(program, oldMethod); }
+  std::string_view method() const { return assemblage->MethodOf(oldMethod).name; }
   // Whether the point of a sample is a weighted mean (else equilibrium 1).
-  bool showsMean() const { return !oldMethod; }
+  bool showsMean() const { return assemblage->MethodOf(oldMethod).formsMean; }
 };
 
 inline PlotSample PlotSampleFrom(const SampleResults& r) {
@@ -54,7 +54,7 @@ inline PlotSample PlotSampleFrom(const SampleResults& r) {
   if (r.meanFormed) {
     s.deltaFmq = r.meanDeltaFmq;
     s.sigma = r.meanSigma;
-  } else if (r.oldMethod && r.equilibrium(1).reported) {
+  } else if (!r.assemblage->MethodOf(r.oldMethod).formsMean && r.equilibrium(1).reported) {
     s.deltaFmq = r.equilibrium(1).deltaFmq;
     s.sigma = r.equilibrium(1).sigma;
   }
@@ -64,10 +64,10 @@ inline PlotSample PlotSampleFrom(const SampleResults& r) {
 // Collects the plot of the run it follows; a new run starts it afresh.
 class PlotCollector : public SampleObserver {
  public:
-  PlotCollector(Program program, bool oldMethod) {
-    data_.program = program;
+  PlotCollector(const Assemblage& a, bool oldMethod) {
+    data_.assemblage = &a;
     data_.oldMethod = oldMethod;
-    data_.equilibriumCount = program == Program::Vantor ? 4 : 3;
+    data_.equilibriumCount = a.ReactionCount();
   }
   void OnRunStart(const std::string& reportPath) override {
     data_.reportPath = reportPath;
@@ -75,7 +75,7 @@ class PlotCollector : public SampleObserver {
     complete_ = false;
   }
   void OnSampleResults(const CalcState& st) override {
-    data_.program = st.program;
+    data_.assemblage = st.assemblage;
     data_.oldMethod = st.useOldMethod;
     data_.equilibriumCount = st.EquilibriumCount();
     data_.samples.push_back(PlotSampleFrom(ExtractSampleResults(st)));

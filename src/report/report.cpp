@@ -13,34 +13,13 @@ namespace ormic {
 namespace {
 
 constexpr Extended kLn10 = kExtendedLn10;
-constexpr std::string_view kNewMethod =
-    "Using method and data of Castrell, Quillan & Pennow 2016";
 
-struct Reaction {
-  std::string_view label;
-  std::string_view text;
-};
+// Reaction texts start ten blanks after the DelFMQ column.
+constexpr std::string_view kTextIndent = "          ";
 
-constexpr Reaction kGarnetReactions[] = {
-    {"R1", "          2ski = 4fa + fs + O2"},
-    {"R2", "          2ski + fo = 5fa + en + O2"},
-    {"R3", "          6ski + 2py = 2alm + 12fa + 3en + 3O2"},
-    {"R4", "          2py + 2andr + 2fs = 2gr + 4fa + 3en + O2"},
-};
-
-constexpr Reaction kSpinelReactions[] = {
-    {"R1", "          2mt + 3fs = 6fa + O2"},
-    {"R2", "          2mt + 3en = 3fa + 3fo + O2"},
-    {"R3", "          2mt + 3en + 6herc = 6sp + 6fa + O2"},
-};
-
-bool IsReportedEndMember(Program program, std::string_view name) {
-  static constexpr std::string_view kGarnetProgram[] = {"sk", "py", "al", "fa",
-                                                        "fo", "fs", "en"};
-  static constexpr std::string_view kSpinelProgram[] = {"mt", "fa", "fs", "fo",
-                                                        "sp", "en", "hc"};
-  const auto& names = program == Program::Vantor ? kGarnetProgram : kSpinelProgram;
-  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+bool IsReportedEndMember(const Assemblage& a, std::string_view name) {
+  const auto& names = a.reportedEndMembers;
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 void ColumnHeads(ReportWriter& out) {
@@ -51,11 +30,13 @@ void ColumnHeads(ReportWriter& out) {
   out.LineEnd();
 }
 
-void EquilibriumRow(const CalcState& st, ReportWriter& out, int k, const Reaction& r) {
+void EquilibriumRow(const CalcState& st, ReportWriter& out, int k) {
+  const Reaction& r = st.assemblage->reactions[static_cast<std::size_t>(k - 1)];
   out.Text(r.label, 8);
   out.Number(st.results.logFO2[k], 10, 2);
   out.Number(std::sqrt(st.results.covLogFO2(k, k)), 10, 2);
   out.Number(st.results.logFO2[k] - st.results.fmqLogFO2, 10, 2);
+  out.Text(kTextIndent);
   out.Text(r.text);
   out.LineEnd();
 }
@@ -65,7 +46,8 @@ void FmqRow(const CalcState& st, ReportWriter& out) {
   out.Number(st.results.fmqLogFO2, 10, 2);
   out.NumberExtended(FmqUncertainty(st.sample.rt), 10, 2);
   out.Char(' ', 10);
-  out.Text("          2mt + 3q = 3fa + 2O2");
+  out.Text(kTextIndent);
+  out.Text("2mt + 3q = 3fa + 2O2");
   out.LineEnd();
 }
 
@@ -75,14 +57,16 @@ void FmqValueRow(const CalcState& st, ReportWriter& out) {
   out.LineEnd();
 }
 
-void MeanRow(const CalcState& st, ReportWriter& out, std::string_view limit) {
+void MeanRow(const CalcState& st, ReportWriter& out) {
   out.Text("avfo2", 8);
   out.Number(st.results.meanLogFO2, 10, 2);
   out.Number(st.results.meanSigma, 10, 2);
   out.Number(st.results.meanLogFO2 - st.results.fmqLogFO2, 10, 2);
   out.Text("          with  f =");
   out.Number(st.results.meanFit, 6, 2);
-  out.Text(limit);
+  out.Text("   (limit ");
+  out.Text(st.method().fitLimitText);
+  out.Text(")");
   out.LineEnd();
 }
 
@@ -99,46 +83,29 @@ void ClosingRule(ReportWriter& out) {
   for (int i = 0; i < 5; ++i) out.LineEnd();
 }
 
-void GarnetResults(const CalcState& st, ReportWriter& out) {
-  ColumnHeads(out);
-  if (st.useOldMethod) {
-    EquilibriumRow(st, out, 1, kGarnetReactions[0]);
-    FmqValueRow(st, out);
-    WarningLines(st, out);
-    out.Rule(38);
-    return;
-  }
-  FmqRow(st, out);
-  out.LineEnd();
-  for (int k = 1; k <= 4; ++k) EquilibriumRow(st, out, k, kGarnetReactions[k - 1]);
-  out.LineEnd();
-  MeanRow(st, out, "   (limit 1.61)");
-  if (!st.sample.garnetWarning.empty()) {
-    out.Text(st.sample.garnetWarning);
-    out.LineEnd();
-  }
+// The old methods: equilibrium 1 and the value of the buffer; the closing
+// rule ends no line.
+void BriefResults(const CalcState& st, ReportWriter& out) {
+  EquilibriumRow(st, out, 1);
+  FmqValueRow(st, out);
   WarningLines(st, out);
-  ClosingRule(out);
+  out.Rule(38);
 }
 
-void SpinelResults(const CalcState& st, ReportWriter& out) {
-  ColumnHeads(out);
-  if (st.useOldMethod) {
-    EquilibriumRow(st, out, 1, kSpinelReactions[0]);
-    FmqValueRow(st, out);
-    WarningLines(st, out);
-    out.Rule(38);
-    return;
-  }
+void FullResults(const CalcState& st, ReportWriter& out) {
   FmqRow(st, out);
   out.LineEnd();
-  if (SpinelWithoutFe3(st)) {
-    out.Text("No Fe3+ in spinel. Calculation invalid");
+  if (MethodInvalid(st)) {
+    out.Text(st.method().invalidity.text);
     out.LineEnd();
   } else {
-    for (int k = 1; k <= 3; ++k) EquilibriumRow(st, out, k, kSpinelReactions[k - 1]);
+    for (int k = 1; k <= st.EquilibriumCount(); ++k) EquilibriumRow(st, out, k);
     out.LineEnd();
-    MeanRow(st, out, "   (limit 1.73)");
+    MeanRow(st, out);
+    if (!st.sample.garnetWarning.empty()) {
+      out.Text(st.sample.garnetWarning);
+      out.LineEnd();
+    }
   }
   WarningLines(st, out);
   ClosingRule(out);
@@ -146,32 +113,27 @@ void SpinelResults(const CalcState& st, ReportWriter& out) {
 
 }  // namespace
 
-bool SpinelWithoutFe3(const CalcState& st) {
-  return st.program == Program::Brenmar && !st.useOldMethod && st.inputs[kFe2O3] < 0.005;
+bool MethodInvalid(const CalcState& st) {
+  const Invalidity& v = st.method().invalidity;
+  if (v.phase == 0) return false;
+  return st.inputs[(v.phase - 1) * kOxideCount + v.oxide] < v.below;
 }
 
 Extended FmqUncertainty(double rt) { return 1700.0_ext / (rt * kLn10); }
 
 void WriteReportHead(const CalcState& st, ReportWriter& out) {
-  if (st.program == Program::Vantor) {
-    out.Text("Output from program Vantor (Quillan, modified Jan 2016)");
-    out.LineEnd();
-    out.Text(st.useOldMethod ? "Using method and data of Gudmundsson & Wood 1995"
-                             : kNewMethod);
-  } else {
-    out.Text("Output from program brenmar (Quillan, modified Jan 2016)");
-    out.LineEnd();
-    out.Text(st.useOldMethod ? "Using method and data of Bryndzia & Wood 1990"
-                             : kNewMethod);
-  }
+  const Assemblage& a = *st.assemblage;
+  if (a.leadingEmptyLine) out.LineEnd();
+  out.Text(a.reportTitle);
+  out.LineEnd();
+  out.Text("Using method and data of ");
+  out.Text(st.method().name);
   out.LineEnd();
   out.LineEnd();
 }
 
 void WriteSampleHeader(const CalcState& st, ReportWriter& out) {
-  if (st.program == Program::Vantor) {
-    out.Rule(92);
-  }
+  if (st.assemblage->ruleBeforeSampleHeader) out.Rule(92);
   out.LineEnd();
   out.Text("Sample: ");
   out.Text(st.sample.name);
@@ -215,13 +177,13 @@ void WriteMineralTable(const CalcState& st, ReportWriter& out) {
     out.Number(std::sqrt(st.line.covCations(i, i)), 7, 3);
     varianceSum += st.line.covCations(i, i);
   }
-  if (st.program == Program::Brenmar) out.Number(std::sqrt(varianceSum), 7, 3);
+  if (st.assemblage->cationSigmaTotal) out.Number(std::sqrt(varianceSum), 7, 3);
   out.LineEnd();
 
   const int rows = std::min(m.endMemberCount, kMaxSlots);
   for (int j = 1; j <= rows; ++j) {
     const std::string_view name = m.endMemberNames[j];
-    if (!IsReportedEndMember(st.program, name)) continue;
+    if (!IsReportedEndMember(*st.assemblage, name)) continue;
     out.Text("ln a (");
     out.Text(name);
     out.Text(")");
@@ -238,10 +200,11 @@ void WriteResults(const CalcState& st, ReportWriter& out) {
   out.LineEnd();
   out.Rule(38);
   out.LineEnd();
-  if (st.program == Program::Vantor) {
-    GarnetResults(st, out);
+  ColumnHeads(out);
+  if (st.method().layout == ResultsLayout::kBrief) {
+    BriefResults(st, out);
   } else {
-    SpinelResults(st, out);
+    FullResults(st, out);
   }
 }
 

@@ -10,7 +10,8 @@
 
 namespace ormic {
 
-// Program line, method line and an empty line.
+// The empty first line of the assemblages that have one, the program line,
+// the method line and an empty line.
 void WriteReportHead(const CalcState& st, ReportWriter& out);
 
 // Written after the sample's pressure and temperature are read, while
@@ -25,9 +26,10 @@ void WriteMineralTable(const CalcState& st, ReportWriter& out);
 // already be formed.
 void WriteResults(const CalcState& st, ReportWriter& out);
 
-// The spinel program's new method needs Fe3+ in spinel: with a stored spinel
-// Fe2O3 below 0.005 wt % it reports no equilibrium and no mean.
-bool SpinelWithoutFe3(const CalcState& st);
+// Whether the method reports no equilibrium and no mean for the stored
+// analyses (the spinel program's new method needs Fe3+ in spinel: a stored
+// spinel Fe2O3 below 0.005 wt % is such a case).
+bool MethodInvalid(const CalcState& st);
 
 // Uncertainty of the FMQ buffer, 1700 / (R*T*ln 10), in extended precision.
 Extended FmqUncertainty(double rt);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/results_csv.h"
 
-#include "report/sample_results.h"
+#include "report/results_table.h"
 #include "numeric/number_text.h"
 
 namespace ormic {
@@ -38,64 +38,49 @@ std::string CsvPathForReport(std::string_view reportPath) {
   return path + ".csv";
 }
 
-std::string CsvHeader(Program program) {
-  std::string h = "program,method,sample,pressure_kbar,temperature_C";
-  const int n = program == Program::Vantor ? 4 : 3;
-  for (int k = 1; k <= n; ++k) {
-    const std::string r = "R" + std::to_string(k);
-    h += "," + r + "_logfO2," + r + "_sigma," + r + "_dFMQ";
+std::string CsvHeader(const Assemblage& a) {
+  std::string h;
+  for (const ResultColumn& c : ResultColumns(a)) {
+    if (!h.empty()) h += ',';
+    h += c.name;
   }
-  h += ",FMQ_logfO2,mean_logfO2,mean_sigma,mean_dFMQ,mean_f,warnings";
   return h;
 }
 
+namespace {
+
+// Appends the fields of a row, each after a comma but the first.
+struct CsvFields {
+  std::string& row;
+  bool first = true;
+  void Separate() {
+    if (!first) row += ',';
+    first = false;
+  }
+  void Text(std::string_view text) {
+    Separate();
+    AppendField(row, text);
+  }
+  void Number(double v) {
+    Separate();
+    AppendNumber(row, v);
+  }
+  void Missing() { Separate(); }
+};
+
+}  // namespace
+
 std::string CsvRow(const CalcState& st) {
-  const SampleResults r = ExtractSampleResults(st);
   std::string row;
-  row += r.program == Program::Vantor ? "vantor" : "brenmar";
-  row += ',';
-  AppendField(row, r.method);
-  row += ',';
-  AppendField(row, r.sampleName);
-  row += ',';
-  AppendNumber(row, r.pressure);
-  row += ',';
-  AppendNumber(row, r.temperature);
-  for (int k = 1; k <= r.equilibriumCount; ++k) {
-    const EquilibriumResult& e = r.equilibrium(k);
-    if (e.reported) {
-      for (const double v : {e.logFO2, e.sigma, e.deltaFmq}) {
-        row += ',';
-        AppendNumber(row, v);
-      }
-    } else {
-      row += ",,,";
-    }
-  }
-  row += ',';
-  AppendNumber(row, r.fmqLogFO2);
-  if (r.meanFormed) {
-    for (const double v : {r.meanLogFO2, r.meanSigma, r.meanDeltaFmq, r.meanFit}) {
-      row += ',';
-      AppendNumber(row, v);
-    }
-  } else {
-    row += ",,,,";
-  }
-  std::string warnings;
-  for (const std::string& w : r.warnings) {
-    if (!warnings.empty()) warnings += "; ";
-    warnings += w;
-  }
-  row += ',';
-  AppendField(row, warnings);
+  CsvFields fields{row};
+  VisitResultRow(ExtractSampleResults(st), fields);
   return row;
 }
 
 void CsvResults::OnRunStart(const std::string& reportPath) {
   path_ = CsvPathForReport(reportPath);
   out_.Create(path_);
-  out_.Text(CsvHeader(program_));
+  out_.Text(CsvHeader(*assemblage_));
   out_.Text("\r\n");
 }
 

@@ -16,15 +16,15 @@ namespace ormic {
 // xeno_o.txt -> xeno_o.csv
 std::string CsvPathForReport(std::string_view reportPath);
 
-// The header row of a program's table, without its line end.
-std::string CsvHeader(Program program);
+// The header row of an assemblage's table, without its line end.
+std::string CsvHeader(const Assemblage& a);
 // The row of the current sample, without its line end.
 std::string CsvRow(const CalcState& st);
 
 // Writes the table of each run it follows.
 class CsvResults : public SampleObserver {
  public:
-  explicit CsvResults(Program program) : program_(program) {}
+  explicit CsvResults(const Assemblage& a) : assemblage_(&a) {}
   void OnRunStart(const std::string& reportPath) override;
   void OnSampleResults(const CalcState& st) override;
   void OnRunEnd() override;
@@ -33,7 +33,7 @@ class CsvResults : public SampleObserver {
 
  private:
   ReportWriter out_;
-  Program program_;
+  const Assemblage* assemblage_;
   std::string path_;
 };
 

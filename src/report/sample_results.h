@@ -16,12 +16,6 @@
 
 namespace ormic {
 
-// "Castrell, Quillan & Pennow 2016", or the program's old method.
-inline std::string_view MethodName(Program program, bool oldMethod) {
-  if (!oldMethod) return "Castrell, Quillan & Pennow 2016";
-  return program == Program::Vantor ? "Gudmundsson & Wood 1995" : "Bryndzia & Wood 1990";
-}
-
 struct EquilibriumResult {
   bool reported = false;  // the values below are meaningful only when set
   double logFO2 = 0;
@@ -30,17 +24,17 @@ struct EquilibriumResult {
 };
 
 struct SampleResults {
-  Program program = Program::Vantor;
+  const Assemblage* assemblage = nullptr;
   bool oldMethod = false;
-  std::string_view method;  // MethodName of the above
+  std::string_view method;  // the method's name
   std::string sampleName;   // as read
   double pressure = 0;      // kbar
   double temperature = 0;   // deg C, as read
   int equilibriumCount = 0;
-  std::array<EquilibriumResult, 4> equilibria;  // [k - 1] for equilibrium k
+  std::array<EquilibriumResult, kMaxReactions> equilibria;  // [k - 1] for equilibrium k
   double fmqLogFO2 = 0;
-  // The weighted mean: only the new method forms one, and a spinel without
-  // Fe3+ invalidates it with the equilibria.
+  // The weighted mean: only the new method forms one, and an invalid sample
+  // (a spinel without Fe3+) has it no more than its equilibria.
   bool meanFormed = false;
   double meanLogFO2 = 0;
   double meanSigma = 0;
@@ -54,19 +48,19 @@ struct SampleResults {
 
 inline SampleResults ExtractSampleResults(const CalcState& st) {
   SampleResults r;
-  r.program = st.program;
+  const Method& method = st.method();
+  r.assemblage = st.assemblage;
   r.oldMethod = st.useOldMethod;
-  r.method = MethodName(st.program, st.useOldMethod);
+  r.method = method.name;
   r.sampleName = st.sample.name;
   r.pressure = st.sample.pressure;
   r.temperature = st.sample.enteredTemperature;
   r.equilibriumCount = st.EquilibriumCount();
   r.fmqLogFO2 = st.results.fmqLogFO2;
 
-  const bool invalid = SpinelWithoutFe3(st);
+  const bool invalid = MethodInvalid(st);
   for (int k = 1; k <= r.equilibriumCount; ++k) {
-    // The old methods report equilibrium 1 only.
-    if (invalid || (st.useOldMethod && k != 1)) continue;
+    if (invalid || !method.reported[static_cast<std::size_t>(k - 1)]) continue;
     EquilibriumResult& e = r.equilibria[k - 1];
     e.reported = true;
     e.logFO2 = st.results.logFO2[k];
@@ -74,7 +68,7 @@ inline SampleResults ExtractSampleResults(const CalcState& st) {
     e.deltaFmq = st.results.logFO2[k] - st.results.fmqLogFO2;
   }
 
-  r.meanFormed = !st.useOldMethod && !invalid;
+  r.meanFormed = method.formsMean && !invalid;
   if (r.meanFormed) {
     r.meanLogFO2 = st.results.meanLogFO2;
     r.meanSigma = st.results.meanSigma;
@@ -83,7 +77,7 @@ inline SampleResults ExtractSampleResults(const CalcState& st) {
   }
 
   if (!st.sample.garnetWarning.empty()) r.warnings.push_back(st.sample.garnetWarning);
-  if (invalid) r.warnings.emplace_back("No Fe3+ in spinel. Calculation invalid");
+  if (invalid) r.warnings.emplace_back(method.invalidity.text);
   for (int i = 0; i < st.sample.warnings.count; ++i) r.warnings.push_back(st.sample.warnings.lines[i]);
   return r;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "state/calc_state.h"
 
@@ -30,6 +31,38 @@ class SampleObserver {
   // (Cancelled) and the report stays as far as it was written.
   virtual bool OnSampleDone(const RunProgress& /*progress*/) { return true; }
   virtual void OnRunEnd() {}
+};
+
+// Hands every event of a run to each of several observers, in the order
+// they were added; the run goes on while every one of them says so.
+class ObserverList final : public SampleObserver {
+ public:
+  void Add(SampleObserver* observer) {
+    if (observer != nullptr) observers_.push_back(observer);
+  }
+  // Null without observers, the one itself, or this list.
+  SampleObserver* Get() {
+    if (observers_.empty()) return nullptr;
+    if (observers_.size() == 1) return observers_.front();
+    return this;
+  }
+  void OnRunStart(const std::string& reportPath) override {
+    for (SampleObserver* o : observers_) o->OnRunStart(reportPath);
+  }
+  void OnSampleResults(const CalcState& st) override {
+    for (SampleObserver* o : observers_) o->OnSampleResults(st);
+  }
+  bool OnSampleDone(const RunProgress& progress) override {
+    bool goOn = true;
+    for (SampleObserver* o : observers_) goOn = o->OnSampleDone(progress) && goOn;
+    return goOn;
+  }
+  void OnRunEnd() override {
+    for (SampleObserver* o : observers_) o->OnRunEnd();
+  }
+
+ private:
+  std::vector<SampleObserver*> observers_;
 };
 
 }  // namespace ormic

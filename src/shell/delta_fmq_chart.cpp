@@ -372,8 +372,8 @@ DeltaFmqChart::DeltaFmqChart(const PlotData& data, QGraphicsItem* parent)
   const QString method = QString::fromLatin1(data_.method().data(),
                                              static_cast<qsizetype>(data_.method().size()))
                              .toHtmlEscaped();
-  const QString program = data_.program == Program::Vantor ? QStringLiteral("vantor")
-                                                           : QStringLiteral("brenmar");
+  const QString program = QString::fromUtf8(data_.assemblage->name.data(),
+                                            static_cast<qsizetype>(data_.assemblage->name.size()));
   QString title = QStringLiteral("<b>%1</b>: ΔFMQ against pressure<br>"
                                  "<span style=\"font-size:12px\">%2 &middot; %3")
                       .arg(program, method, report);

@@ -53,8 +53,9 @@ struct Rect {
   QRect ToQRect() const { return QRect(left, top, width, height); }
 };
 
-// What differs between the two programs' windows.
+// What differs between the programs' windows.
 struct ProgramLayout {
+  std::string_view program;
   const char* caption;  // window caption before the first run
   Rect form;
   const char* title;  // Label1
@@ -68,7 +69,8 @@ struct ProgramLayout {
   Rect plotRect;  // in the free space right of the check box
 };
 
-constexpr ProgramLayout kVantorLayout{
+constexpr ProgramLayout kLayouts[] = {
+    {"vantor",
     "garnet fO2",
     {420, 241, 798, 407},
     "vantor",
@@ -79,10 +81,8 @@ constexpr ProgramLayout kVantorLayout{
     "OldMethod",
     "Use 1995 G&W method",
     {528, 14, 157, 23},
-    {715, 8, 75, 25},
-};
-
-constexpr ProgramLayout kBrenmarLayout{
+    {715, 8, 75, 25}},
+    {"brenmar",
     "Spinel fO2",
     {271, 197, 807, 407},
     "Brenmar",
@@ -93,11 +93,15 @@ constexpr ProgramLayout kBrenmarLayout{
     "CheckBoxOld",
     "Use old B&W method",
     {504, 15, 145, 23},
-    {724, 8, 75, 25},
+    {724, 8, 75, 25}},
 };
 
-const ProgramLayout& LayoutOf(Program program) {
-  return program == Program::Vantor ? kVantorLayout : kBrenmarLayout;
+// The window of an assemblage that has no layout of its own is vantor's.
+const ProgramLayout& LayoutOf(const Assemblage& program) {
+  for (const ProgramLayout& layout : kLayouts) {
+    if (layout.program == program.name) return layout;
+  }
+  return kLayouts[0];
 }
 
 // The same in both windows. The bevel spans the width at the top; the memo
@@ -230,7 +234,7 @@ void LoadReport(RunJob& job, qint64 largeReportBytes);
 // reads only the counters and sets `cancel`; everything else belongs to the
 // worker until it has finished.
 struct RunJob final : SampleObserver {
-  RunJob(Program program, bool oldMethod) : plot(program, oldMethod) {}
+  RunJob(const Assemblage& program, bool oldMethod) : plot(program, oldMethod) {}
 
   void OnRunStart(const std::string& path) override { plot.OnRunStart(path); }
   void OnSampleResults(const CalcState& st) override { plot.OnSampleResults(st); }
@@ -316,14 +320,14 @@ bool IsDragEvent(const QEvent* event) {
 
 }  // namespace
 
-TForm1::TForm1(const ProgramInfo& program, RunDialogs* dialogs, QWidget* parent)
+TForm1::TForm1(const Assemblage& program, RunDialogs* dialogs, QWidget* parent)
     : QWidget(parent),
-      program_(program),
-      state_(std::make_unique<CalcState>(program.id)),
+      program_(&program),
+      state_(std::make_unique<CalcState>(program)),
       dialogs_(dialogs) {
   if (dialogs_ == nullptr) {
     ownDialogs_ = std::make_unique<QtRunDialogs>(
-        this, QString::fromLatin1(LayoutOf(program.id).caption));
+        this, QString::fromLatin1(LayoutOf(program).caption));
     dialogs_ = ownDialogs_.get();
   }
   BuildLayout();
@@ -331,11 +335,7 @@ TForm1::TForm1(const ProgramInfo& program, RunDialogs* dialogs, QWidget* parent)
   connect(run_, &QPushButton::clicked, this, &TForm1::RunClick);
   connect(exit_, &QPushButton::clicked, this, &TForm1::ExitClick);
   connect(plot_, &QPushButton::clicked, this, &TForm1::PlotClick);
-  if (program_.id == Program::Vantor) {
-    connect(oldMethod_, &QCheckBox::toggled, this, &TForm1::OldMethodChange);
-  } else {
-    connect(oldMethod_, &QCheckBox::toggled, this, &TForm1::CheckBoxOldChange);
-  }
+  connect(oldMethod_, &QCheckBox::toggled, this, &TForm1::OldMethodChange);
 
   // Keyboard habits; they add nothing to the layout.
   for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_O),
@@ -354,7 +354,7 @@ TForm1::TForm1(const ProgramInfo& program, RunDialogs* dialogs, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::BuildLayout() {
-  const ProgramLayout& layout = LayoutOf(program_.id);
+  const ProgramLayout& layout = LayoutOf(*program_);
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromLatin1(layout.caption));
   setGeometry(layout.form.ToQRect());
@@ -446,18 +446,17 @@ void TForm1::RunFile(const QString& path) {
   const std::string input = QFile::encodeName(path).toStdString();
   reportFileName_ = PathText(ReportPathFor(input));
 
-  RunJob job(program_.id, state_->useOldMethod);
+  RunJob job(*program_, state_->useOldMethod);
   job_ = &job;
   SetRunning(true);
 
   // The worker has the state to itself until it has finished; the window
   // goes on with its events in the loop below.
-  const ProgramInfo program = program_;
   CalcState* state = state_.get();
   const qint64 largeReportBytes = largeReportBytes_;
-  std::unique_ptr<QThread> worker(QThread::create([&job, program, state, input, largeReportBytes] {
+  std::unique_ptr<QThread> worker(QThread::create([&job, state, input, largeReportBytes] {
     try {
-      job.reportPath = RunSampleFile(program, *state, input, &job);
+      job.reportPath = RunSampleFile(*state, input, &job);
     } catch (const RunError& e) {
       job.runError = e;
       return;
@@ -619,8 +618,6 @@ void TForm1::PlotClick() {
 void TForm1::ExitClick() { close(); }
 
 void TForm1::OldMethodChange() { SetMethodFromCheckBox(); }
-
-void TForm1::CheckBoxOldChange() { SetMethodFromCheckBox(); }
 
 void TForm1::SetMethodFromCheckBox() {
   // During a run the state is the worker's; the box is read again at its end.

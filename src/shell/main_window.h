@@ -44,7 +44,7 @@ class TForm1 : public QWidget {
  public:
   // Without `dialogs` the window uses the real open dialog and error box;
   // otherwise `dialogs` must outlive the window.
-  explicit TForm1(const ProgramInfo& program, RunDialogs* dialogs = nullptr,
+  explicit TForm1(const Assemblage& program, RunDialogs* dialogs = nullptr,
                   QWidget* parent = nullptr);
   ~TForm1() override;
 
@@ -77,8 +77,7 @@ class TForm1 : public QWidget {
  public slots:
   void RunClick();
   void ExitClick();
-  void OldMethodChange();    // vantor's check box
-  void CheckBoxOldChange();  // brenmar's check box
+  void OldMethodChange();    // the check box
   void PlotClick();          // opens the plot of the last run
 
  protected:
@@ -101,7 +100,7 @@ class TForm1 : public QWidget {
   // Shows the report of a successful run in the memo or the report view.
   void ShowReport(RunJob& job);
 
-  ProgramInfo program_;
+  const Assemblage* program_;
   std::unique_ptr<CalcState> state_;
   std::unique_ptr<RunDialogs> ownDialogs_;
   RunDialogs* dialogs_;

@@ -39,7 +39,7 @@ bool EndsWithNoCase(const std::string& s, const char* ending) {
 
 class QtPlotRenderer final : public PlotRenderer {
  public:
-  explicit QtPlotRenderer(const ProgramInfo& program) : name_(program.name) {
+  explicit QtPlotRenderer(const Assemblage& program) : name_(program.name) {
     if (QCoreApplication::instance() != nullptr) return;
     previousHandler = qInstallMessageHandler(QuietMessages);
     quiet_ = true;
@@ -110,7 +110,7 @@ class QtPlotRenderer final : public PlotRenderer {
 
 }  // namespace
 
-std::unique_ptr<PlotRenderer> MakePlotRenderer(const ProgramInfo& program) {
+std::unique_ptr<PlotRenderer> MakePlotRenderer(const Assemblage& program) {
   return std::make_unique<QtPlotRenderer>(program);
 }
 

@@ -59,8 +59,8 @@ void PlotWindow::ShowPlot(const PlotData& data) {
   chart_ = chart;
   hoverText_.clear();
 
-  const QString program = data.program == Program::Vantor ? QStringLiteral("vantor")
-                                                          : QStringLiteral("brenmar");
+  const QString program = QString::fromUtf8(data.assemblage->name.data(),
+                                            static_cast<qsizetype>(data.assemblage->name.size()));
   setWindowTitle(program + QStringLiteral(" ΔFMQ plot - ") +
                  TextFromBytes(std::string(FileNamePart(data.reportPath))));
 }

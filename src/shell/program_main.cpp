@@ -20,7 +20,7 @@ namespace ormic {
 
 namespace {
 
-void PrintUsage(const ProgramInfo& program, std::FILE* to) {
+void PrintUsage(const Assemblage& program, std::FILE* to) {
   const char* name = program.name.data();
   std::fprintf(to,
                "Usage: %s                      open the window\n"
@@ -49,44 +49,14 @@ void PrintUsage(const ProgramInfo& program, std::FILE* to) {
                "\n"
                "Exit status: 0 when every run succeeded, 1 when a run failed, 2 for a\n"
                "usage error.\n",
-               name, name,
-               program.id == Program::Vantor ? "Gudmundsson & Wood 1995"
-                                             : "Bryndzia & Wood 1990");
+               name, name, program.MethodOf(true).name.data());
 }
 
-int UsageError(const ProgramInfo& program, const std::string& message) {
+int UsageError(const Assemblage& program, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", program.name.data(), message.c_str());
   std::fprintf(stderr, "Try '%s --help' for more information.\n", program.name.data());
   return kExitUsage;
 }
-
-// Hands every event of a run to each of several observers.
-class ObserverList final : public SampleObserver {
- public:
-  void Add(SampleObserver* observer) { observers_.push_back(observer); }
-  SampleObserver* Get() {
-    if (observers_.empty()) return nullptr;
-    if (observers_.size() == 1) return observers_.front();
-    return this;
-  }
-  void OnRunStart(const std::string& reportPath) override {
-    for (SampleObserver* o : observers_) o->OnRunStart(reportPath);
-  }
-  void OnSampleResults(const CalcState& st) override {
-    for (SampleObserver* o : observers_) o->OnSampleResults(st);
-  }
-  bool OnSampleDone(const RunProgress& progress) override {
-    bool goOn = true;
-    for (SampleObserver* o : observers_) goOn = o->OnSampleDone(progress) && goOn;
-    return goOn;
-  }
-  void OnRunEnd() override {
-    for (SampleObserver* o : observers_) o->OnRunEnd();
-  }
-
- private:
-  std::vector<SampleObserver*> observers_;
-};
 
 std::string_view FileExtension(std::string_view path) {
   const std::string_view name = FileNamePart(path);
@@ -115,16 +85,16 @@ std::string PlotFilePath(std::string_view plotPath, std::string_view reportPath,
   return path;
 }
 
-int RunBatch(const ProgramInfo& program, const BatchOptions& options,
+int RunBatch(const Assemblage& program, const BatchOptions& options,
              const std::vector<std::string>& files, std::FILE* out, std::FILE* err) {
-  CalcState st(program.id);
+  CalcState st(program);
   st.useOldMethod = options.oldMethod;
   int status = kExitOk;
   const bool plot = !options.plotPath.empty() && options.plotter != nullptr;
   for (const std::string& file : files) {
     try {
-      CsvResults csv(program.id);
-      PlotCollector plotData(program.id, st.useOldMethod);
+      CsvResults csv(program);
+      PlotCollector plotData(program, st.useOldMethod);
       // Erased before any message about this run is printed.
       BatchProgress progress(program.name, err, !options.quiet && IsTerminal(err));
       ObserverList observers;
@@ -132,7 +102,7 @@ int RunBatch(const ProgramInfo& program, const BatchOptions& options,
       if (options.csv) observers.Add(&csv);
       if (plot) observers.Add(&plotData);
       const std::string report =
-          RunSampleFile(program, st, file, observers.Get(), options.table);
+          RunSampleFile(st, file, observers.Get(), options.table);
       if (plot) {
         // A plot that cannot be written fails the run like a report would.
         const std::string plotFile =
@@ -155,7 +125,7 @@ int RunBatch(const ProgramInfo& program, const BatchOptions& options,
   return status;
 }
 
-int ProgramMain(const ProgramInfo& program, int argc, char** argv) {
+int ProgramMain(const Assemblage& program, int argc, char** argv) {
   if (argc <= 1) return RunWindow(program, argc, argv);
 
   bool batch = false;

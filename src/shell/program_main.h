@@ -19,7 +19,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitRunFailed = 1;
 inline constexpr int kExitUsage = 2;
 
-int ProgramMain(const ProgramInfo& program, int argc, char** argv);
+int ProgramMain(const Assemblage& program, int argc, char** argv);
 
 // Draws the ΔFMQ chart of a run into an image file, PNG or SVG by the file's
 // ending, without a display.
@@ -42,7 +42,7 @@ struct BatchOptions {
   PlotRenderer* plotter = nullptr;
   TableOptions table;  // --sheet: the sheet of each spreadsheet
 };
-int RunBatch(const ProgramInfo& program, const BatchOptions& options,
+int RunBatch(const Assemblage& program, const BatchOptions& options,
              const std::vector<std::string>& files, std::FILE* out, std::FILE* err);
 
 // Whether a --plot file name has an ending the renderer knows (.png, .svg).
@@ -57,10 +57,10 @@ std::string PlotFilePath(std::string_view plotPath, std::string_view reportPath,
 
 // The image-file renderer of the window's library; null from the stand-in
 // of a build without a window.
-std::unique_ptr<PlotRenderer> MakePlotRenderer(const ProgramInfo& program);
+std::unique_ptr<PlotRenderer> MakePlotRenderer(const Assemblage& program);
 
 // Opens the window and runs the event loop; provided by the window's library,
 // or by a stand-in that explains how to run a build without a window.
-int RunWindow(const ProgramInfo& program, int argc, char** argv);
+int RunWindow(const Assemblage& program, int argc, char** argv);
 
 }  // namespace ormic

@@ -22,7 +22,7 @@ namespace {
 // when no display can be opened Qt ends the program with its own fatal
 // message (an abort, a core dump) after a few generic lines; instead the
 // program says in one line what is wrong and how to run without a window.
-const ProgramInfo* startingProgram = nullptr;
+const Assemblage* startingProgram = nullptr;
 std::vector<QByteArray>* heldMessages = nullptr;
 
 bool IsPlatformFailure(const QString& message) {
@@ -57,7 +57,7 @@ void StartUpMessage(QtMsgType type, const QMessageLogContext& context, const QSt
 
 }  // namespace
 
-int RunWindow(const ProgramInfo& program, int argc, char** argv) {
+int RunWindow(const Assemblage& program, int argc, char** argv) {
   std::vector<QByteArray> held;
   startingProgram = &program;
   heldMessages = &held;

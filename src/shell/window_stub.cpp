@@ -7,7 +7,7 @@
 
 namespace ormic {
 
-int RunWindow(const ProgramInfo& program, int /*argc*/, char** /*argv*/) {
+int RunWindow(const Assemblage& program, int /*argc*/, char** /*argv*/) {
   std::fprintf(stderr,
                "%s: this build has no window; run sample files with\n"
                "  %s --batch [--old-method] FILE...\n",
@@ -15,6 +15,6 @@ int RunWindow(const ProgramInfo& program, int /*argc*/, char** /*argv*/) {
   return kExitUsage;
 }
 
-std::unique_ptr<PlotRenderer> MakePlotRenderer(const ProgramInfo& /*program*/) { return nullptr; }
+std::unique_ptr<PlotRenderer> MakePlotRenderer(const Assemblage& /*program*/) { return nullptr; }
 
 }  // namespace ormic

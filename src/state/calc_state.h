@@ -9,16 +9,14 @@
 #include <string_view>
 
 #include "numeric/fixed_array.h"
+#include "state/assemblage.h"
 #include "state/mineral_state.h"
 
 namespace ormic {
 
-enum class Program { Vantor, Brenmar };
-
-// Largest capacity of any program; brenmar uses the first 49 slots.
+// Largest capacity of any assemblage (vantor's 59; brenmar uses 49): the
+// size of every vector and matrix of the calculation.
 inline constexpr int kMaxCapacity = 59;
-inline constexpr int kVantorCapacity = 59;
-inline constexpr int kBrenmarCapacity = 49;
 // Name and field lists hold one entry more than the capacity.
 inline constexpr int kMaxListSize = kMaxCapacity + 1;
 
@@ -63,7 +61,8 @@ struct SampleState {
   double temperature = 0;  // as read (deg C) until the sample header, then K
   double enteredTemperature = 0;  // deg C, as read
   double rt = 0;           // 8.3143 * T, J/mol
-  double wGarnetR4 = 0;
+  // The constant terms of the equilibria, by reaction (see Reaction).
+  Vec1<double, kMaxReactions> reactionConstants;
   std::string garnetWarning;
   double opxFeNumber = 0;
   bool suppressResults = false;
@@ -85,7 +84,7 @@ struct LineState {
 // What is reported of a sample: log fO2 of every equilibrium with its
 // covariances, the buffer and the weighted mean.
 struct Results {
-  Vec1<double, 4> logFO2;
+  Vec1<double, kMaxReactions> logFO2;
   double fmqLogFO2 = 0;
   double meanLogFO2 = 0;
   double meanSigma = 0;
@@ -97,8 +96,6 @@ struct Results {
 // outputs are varied, and the derivative matrices.
 struct Scratch {
   Mat inputCov;
-  Vec1<double, 4> kSigma;
-  Mat1<4> kCorrelation;
   Flags varyInput;
   Flags varyCation;
   Flags varyLnA;
@@ -109,13 +106,16 @@ struct Scratch {
 };
 
 struct CalcState {
-  explicit CalcState(Program p = Program::Vantor)
-      : program(p),
-        capacity(p == Program::Vantor ? kVantorCapacity : kBrenmarCapacity) {}
+  explicit CalcState(const Assemblage& a) : assemblage(&a), capacity(a.InputCount()) {
+    for (int code = 0; code <= kMaxPhases; ++code) firstParameter[code] = a.FirstParameter(code);
+  }
 
-  Program program;
+  const Assemblage* assemblage;
   int capacity;  // lookup limit and size of every vector and matrix
+  int firstParameter[kMaxPhases + 1];  // by phase code, see Assemblage
   bool useOldMethod = false;  // the method switch
+
+  const Method& method() const { return assemblage->MethodOf(useOldMethod); }
 
   RunState run;
   SampleState sample;
@@ -128,8 +128,8 @@ struct CalcState {
   Results results;
   Scratch work;
 
-  // Number of equilibria of the program.
-  int EquilibriumCount() const { return program == Program::Vantor ? 4 : 3; }
+  // Number of equilibria of the assemblage.
+  int EquilibriumCount() const { return assemblage->ReactionCount(); }
   int InputCount() const { return capacity; }
 };
 

@@ -64,10 +64,6 @@ struct MineralState {
   // Each phase's share of the activity term of every equilibrium, J/mol, by
   // phase code: share[code][k] for equilibrium k.
   Vec1<Vec1<double, kMaxReactions>, kMaxPhases> share;
-  Vec1<double, 4> garnetShare;
-  Vec1<double, 4> opxShare;
-  Vec1<double, 4> olShare;
-  Vec1<double, 4> spinelShare;
 };
 
 using MineralModel = void (*)(const ModelInput& in, MineralState& m);

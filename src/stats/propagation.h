@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "models/models.h"
 #include "state/calc_state.h"
 
 namespace ormic {
@@ -58,6 +57,9 @@ void ForwardDerivatives(XVec& x, const YVec& y0, const Flags& varyX,
 // entries; the result is the same.
 void PropagateCovariance(const Mat& s, const Mat& jac, Mat& v, int n, int m,
                          int blockStart = 0);
+
+// Runs the model of a phase code on a mineral state.
+using ModelRunner = void (*)(const CalcState& st, MineralState& m, int phaseCode);
 
 // Modes 1 and 2 of one mineral line in a single pass: the derivatives of the
 // ideal log activities (jacLnA) and of the cations (jacCations) against the

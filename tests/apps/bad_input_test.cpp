@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "assemblages/assemblages.h"
 #include "apps/run_program.h"
 #include "run/run_error.h"
 #include "input/sample_reader.h"
@@ -108,13 +109,13 @@ TEST_F(BadInputTest, ReportThatCannotBeWrittenCompletelyFailsTheRun) {
   for (int i = 0; i < 60; ++i) many += block;  // about 150 kB of report
   many += "*\n";
   for (const std::string& text : {std::string(ormic::testing_support::kGarnetSample), many}) {
-    ormic::CalcState st(ormic::Program::Vantor);
+    ormic::CalcState st(ormic::kVantorAssemblage);
     ormic::SampleReader in;
     in.OpenText(text);
     ormic::ReportWriter out;
     out.Create("/dev/full");
     try {
-      ormic::RunPipelineVantor(st, in, out);
+      ormic::RunPipeline(st, in, out);
       FAIL() << "a report written to a full disk counted as a success";
     } catch (const ormic::RunError& e) {
       EXPECT_EQ(e.kind(), ormic::RunError::Kind::WriteReport);

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Oxide table, recalculation to cations, ferric-iron estimates, Fe-number
 // analyses and the preparation rules of a mineral line.
+#include "assemblages/assemblages.h"
 #include "chem/oxides.h"
+#include "input/text_fields.h"
+#include "support/phase_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +67,8 @@ TEST(OxideTableTest, LabelsMassesAndStoichiometry) {
 }
 
 TEST(DataSetupTest, FillsPhaseNamesAndResetsAnalysisAndIdealActivities) {
-  for (const Program p : {Program::Vantor, Program::Brenmar}) {
-    auto st = std::make_unique<CalcState>(p);
+  for (const Assemblage* const p : {&kVantorAssemblage, &kBrenmarAssemblage}) {
+    auto st = std::make_unique<CalcState>(*p);
     for (int i = 1; i <= kOxideCount; ++i) {
       st->line.mineral.analysis[i] = 5;
       st->line.mineral.lnIdeal[i] = 1;
@@ -73,7 +76,7 @@ TEST(DataSetupTest, FillsPhaseNamesAndResetsAnalysisAndIdealActivities) {
     st->run.phaseNames[7] = "stale";
     DataSetup(*st);
     const std::vector<std::string> names =
-        p == Program::Vantor ? std::vector<std::string>{"g", "opx", "ol", "cpx"}
+        p == &kVantorAssemblage ? std::vector<std::string>{"g", "opx", "ol", "cpx"}
                              : std::vector<std::string>{"sp", "opx", "ol"};
     for (int i = 1; i <= kMaxListSize; ++i) {
       const std::string want = i <= static_cast<int>(names.size()) ? names[i - 1] : "";
@@ -146,11 +149,11 @@ double FerricShare(const MineralState& m) {
   return m.cations[kFe3] / (m.cations[kFe3] + m.cations[kFe2]);
 }
 
-TEST(EstimateFerricIronTest, GarnetProgramRaisesTheScalingToHoldTheLimit) {
+TEST(EstimateFerricIronTest, BoundedScalingRaisesTheScalingToHoldTheLimit) {
   MineralState m = Mineral(kOpxAnalysis);
   FormulaFromAnalysis(m, kOxideCount, 6);
   EXPECT_NEAR(m.cationTotal, 4.04625, Places(5));
-  EstimateFerricIron(Program::Vantor, m, m.cationTotal, 4, 6, 0.15);
+  EstimateFerricIron({FerricRule::kBoundedScaling, 0.15}, m, m.cationTotal, 4, 6);
   EXPECT_NEAR(FerricShare(m), 0.15, 1e-12);
   EXPECT_NEAR(m.cationTotal, 4.03734, Places(5));
   EXPECT_NEAR(m.analysis[kFe2O3], 1.00021, Places(5));
@@ -160,13 +163,13 @@ TEST(EstimateFerricIronTest, GarnetProgramRaisesTheScalingToHoldTheLimit) {
   EXPECT_EQ(m.analysis[kMgO], 34.0);
 }
 
-TEST(EstimateFerricIronTest, GarnetProgramBelowTheLimitScalesToTheIdealCount) {
+TEST(EstimateFerricIronTest, BoundedScalingBelowTheLimitScalesToTheIdealCount) {
   MineralState m = Mineral(kOpxAnalysis);
   FormulaFromAnalysis(m, kOxideCount, 6);
   const double total = m.cationTotal;
   const double mgBefore = m.cations[kMg];
   const double ironBefore = m.cations[kFe2];
-  EstimateFerricIron(Program::Vantor, m, total, 4, 6, 0.95);
+  EstimateFerricIron({FerricRule::kBoundedScaling, 0.95}, m, total, 4, 6);
   const double r = 4 / total;
   EXPECT_NEAR(m.cationTotal, 4.0, 1e-12);
   EXPECT_NEAR(m.cations[kMg], mgBefore * r, 1e-12);
@@ -178,10 +181,10 @@ TEST(EstimateFerricIronTest, GarnetProgramBelowTheLimitScalesToTheIdealCount) {
   EXPECT_NEAR(m.analysis[kFe2O3] / 1.111341 / 6.0, FerricShare(m), 1e-12);
 }
 
-TEST(EstimateFerricIronTest, SpinelProgramRecalculatesAtTheLimit) {
+TEST(EstimateFerricIronTest, RecalculationAtTheLimit) {
   MineralState m = Mineral(kOpxAnalysis);
   FormulaFromAnalysis(m, kOxideCount, 6);
-  EstimateFerricIron(Program::Brenmar, m, m.cationTotal, 4, 6, 0.1);
+  EstimateFerricIron({FerricRule::kRecalculateAtLimit, 0.1}, m, m.cationTotal, 4, 6);
   EXPECT_NEAR(m.analysis[kFeO], 5.4, 1e-12);
   EXPECT_NEAR(m.analysis[kFe2O3], 0.66680, Places(5));
   EXPECT_NEAR(m.cationTotal, 4.04030, Places(5));
@@ -197,7 +200,7 @@ TEST(EstimateFerricIronTest, SpinelOnFourOxygens) {
   MineralState m = Mineral(kSpinelAnalysis);
   FormulaFromAnalysis(m, kOxideCount, 4);
   EXPECT_NEAR(m.cationTotal, 3.04427, Places(5));
-  EstimateFerricIron(Program::Brenmar, m, m.cationTotal, 3, 4, 0.9);
+  EstimateFerricIron({FerricRule::kRecalculateAtLimit, 0.9}, m, m.cationTotal, 3, 4);
   EXPECT_NEAR(m.cationTotal, 3.0, 1e-12);
   EXPECT_NEAR(m.cations[kFe3], 0.11634, Places(5));
   EXPECT_NEAR(m.cations[kFe2], 0.19361, Places(5));
@@ -207,7 +210,7 @@ TEST(EstimateFerricIronTest, SpinelOnFourOxygens) {
 
 struct EstimateCase {
   const char* label;
-  Program program;
+  FerricRule rule;
   double fe2o3;
   double feo;
   bool idealIsTotal;  // ideal cation count equal to the recalculated total
@@ -225,7 +228,7 @@ TEST_P(EstimateIfNeededTest, RunsOnlyForZeroFe2O3ExcessCationsAndSomeFeO) {
   FormulaFromAnalysis(m, kOxideCount, 4);
   const MineralState before = m;
   const double ideal = c.idealIsTotal ? m.cationTotal : c.ideal;
-  EstimateFerricIronIfNeeded(c.program, m, ideal, 4, 0.9);
+  EstimateFerricIronIfNeeded({c.rule, 0.9}, m, ideal, 4);
   if (c.estimated) {
     EXPECT_GT(m.analysis[kFe2O3], 0.5);
     EXPECT_LT(m.analysis[kFeO], c.feo);
@@ -242,13 +245,13 @@ TEST_P(EstimateIfNeededTest, RunsOnlyForZeroFe2O3ExcessCationsAndSomeFeO) {
 INSTANTIATE_TEST_SUITE_P(
     Conditions, EstimateIfNeededTest,
     ::testing::Values(
-        EstimateCase{"AllThreeHold", Program::Brenmar, 0.0, 14.0, false, 3, true},
-        EstimateCase{"NegativeZeroFe2O3", Program::Brenmar, -0.0, 14.0, false, 3, true},
-        EstimateCase{"GarnetProgramVariant", Program::Vantor, 0.0, 14.0, false, 3, true},
-        EstimateCase{"Fe2O3Given", Program::Brenmar, 0.001, 14.0, false, 3, false},
-        EstimateCase{"TotalEqualsIdeal", Program::Brenmar, 0.0, 14.0, true, 0, false},
-        EstimateCase{"TotalBelowIdeal", Program::Brenmar, 0.0, 14.0, false, 3.1, false},
-        EstimateCase{"NoFeO", Program::Brenmar, 0.0, 0.0, false, 2, false}),
+        EstimateCase{"AllThreeHold", FerricRule::kRecalculateAtLimit, 0.0, 14.0, false, 3, true},
+        EstimateCase{"NegativeZeroFe2O3", FerricRule::kRecalculateAtLimit, -0.0, 14.0, false, 3, true},
+        EstimateCase{"BoundedScaling", FerricRule::kBoundedScaling, 0.0, 14.0, false, 3, true},
+        EstimateCase{"Fe2O3Given", FerricRule::kRecalculateAtLimit, 0.001, 14.0, false, 3, false},
+        EstimateCase{"TotalEqualsIdeal", FerricRule::kRecalculateAtLimit, 0.0, 14.0, true, 0, false},
+        EstimateCase{"TotalBelowIdeal", FerricRule::kRecalculateAtLimit, 0.0, 14.0, false, 3.1, false},
+        EstimateCase{"NoFeO", FerricRule::kRecalculateAtLimit, 0.0, 0.0, false, 2, false}),
     [](const auto& info) { return info.param.label; });
 
 // ---------------------------------------------------------------------------
@@ -256,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FeNumberCase {
   const char* label;
-  Program program;
+  const Assemblage* program;
   int silicon;
   double temperature;  // K
   double pressure;     // kbar
@@ -270,13 +273,14 @@ class FeNumberTest : public ::testing::TestWithParam<FeNumberCase> {};
 
 TEST_P(FeNumberTest, BuildsTheAnalysis) {
   const FeNumberCase& c = GetParam();
-  auto st = std::make_unique<CalcState>(c.program);
+  auto st = std::make_unique<CalcState>(*c.program);
   st->sample.temperature = c.temperature;
   st->sample.pressure = c.pressure;
   MineralState m = Mineral(c.given);
   m.analysis[kFe2O3] = 0.3;
   m.analysis[kNa2O] = 99;
   m.analysis[kK2O] = c.feNumber;
+  st->line.phaseCode = c.silicon == 2 ? kOpxCode : kOlivineCode;
   AnalysisFromFeNumber(*st, m, c.silicon, 2, c.feNumber);
   for (const auto& [i, v] : c.expected) {
     EXPECT_NEAR(m.analysis[i], v, Places(c.decimals)) << kOxideTable[i].label;
@@ -290,29 +294,29 @@ TEST_P(FeNumberTest, BuildsTheAnalysis) {
 INSTANTIATE_TEST_SUITE_P(
     Minerals, FeNumberTest,
     ::testing::Values(
-        FeNumberCase{"GarnetProgramOlivine", Program::Vantor, 1, 1373, 30, {}, 0.1,
+        FeNumberCase{"GarnetProgramOlivine", &kVantorAssemblage, 1, 1373, 30, {}, 0.1,
                      {{kSiO2, 40.8675}, {kMgO, 49.3593}, {kFeO, 9.7731}, {kTiO2, 0},
                       {kAl2O3, 0}, {kCaO, 0}},
                      4},
-        FeNumberCase{"SpinelProgramOlivine", Program::Brenmar, 1, 1273, 15, {}, 0.1,
+        FeNumberCase{"SpinelProgramOlivine", &kBrenmarAssemblage, 1, 1273, 15, {}, 0.1,
                      {{kSiO2, 40.87}, {kMgO, 49.36}, {kFeO, 9.77}},
                      2},
-        FeNumberCase{"OlivineKeepsMinorOxidesRead", Program::Vantor, 1, 1373, 30,
+        FeNumberCase{"OlivineKeepsMinorOxidesRead", &kVantorAssemblage, 1, 1373, 30,
                      {{kTiO2, 0.01}, {kAl2O3, 0.03}, {kCr2O3, 0.04}, {kMnO, 0.12}, {kCaO, 0.05}},
                      0.1,
                      {{kSiO2, 40.76537}, {kMgO, 49.23594}, {kFeO, 9.74868}, {kTiO2, 0.01},
                       {kAl2O3, 0.03}, {kCr2O3, 0.04}, {kMnO, 0.12}, {kCaO, 0.05}},
                      5},
-        FeNumberCase{"GarnetProgramOrthopyroxene", Program::Vantor, 2, 1373, 30, {}, 0.1,
+        FeNumberCase{"GarnetProgramOrthopyroxene", &kVantorAssemblage, 2, 1373, 30, {}, 0.1,
                      {{kAl2O3, 2.44492}, {kSiO2, 56.1399}, {kMgO, 33.9025}, {kFeO, 6.7127},
                       {kTiO2, 0.1}, {kCr2O3, 0.1}, {kCaO, 0.6}},
                      4},
-        FeNumberCase{"GarnetProgramOrthopyroxeneAluminaFromPT", Program::Vantor, 2, 1473, 40,
+        FeNumberCase{"GarnetProgramOrthopyroxeneAluminaFromPT", &kVantorAssemblage, 2, 1473, 40,
                      {{kAl2O3, 3.0}, {kMnO, 0.11}}, 0.08,
                      {{kAl2O3, 1.79825}, {kSiO2, 56.79709}, {kMgO, 35.06164}, {kFeO, 5.43301},
                       {kMnO, 0.11}},
                      5},
-        FeNumberCase{"SpinelProgramOrthopyroxene", Program::Brenmar, 2, 1273, 15,
+        FeNumberCase{"SpinelProgramOrthopyroxene", &kBrenmarAssemblage, 2, 1273, 15,
                      {{kAl2O3, 1.0}, {kMnO, 0.13}}, 0.1,
                      {{kTiO2, 0.1}, {kAl2O3, 4.0}, {kCr2O3, 0.1}, {kCaO, 0.6}, {kSiO2, 55.16},
                       {kMgO, 33.31}, {kFeO, 6.60}, {kMnO, 0.13}},
@@ -330,7 +334,7 @@ struct Expect {
 
 struct PrepareCase {
   const char* label;
-  Program program;
+  const Assemblage* program;
   const char* name;
   bool oldMethod;
   double opxFeNumberBefore;
@@ -344,13 +348,14 @@ class PrepareMineralTest : public ::testing::TestWithParam<PrepareCase> {};
 
 TEST_P(PrepareMineralTest, AppliesTheRulesOfTheLine) {
   const PrepareCase& c = GetParam();
-  auto st = std::make_unique<CalcState>(c.program);
+  auto st = std::make_unique<CalcState>(*c.program);
   DataSetup(*st);
   st->sample.temperature = 1373;  // K
   st->sample.pressure = 30;
   st->useOldMethod = c.oldMethod;
   st->sample.opxFeNumber = c.opxFeNumberBefore;
   st->line.name = c.name;
+  st->line.phaseCode = FindName(st->line.name, st->run.phaseNames, st->capacity);
   st->line.mineral = Mineral(c.given);
   const MineralState before = st->line.mineral;
   PrepareMineral(*st);
@@ -381,68 +386,68 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, PrepareMineralTest,
     ::testing::Values(
         // Garnet ferric iron from the temperature (1373 K): ratio 0.066598.
-        PrepareCase{"GarnetFe2O3ZeroIsEstimated", Program::Vantor, "g", false, 0,
+        PrepareCase{"GarnetFe2O3ZeroIsEstimated", &kVantorAssemblage, "g", false, 0,
                     {{kSiO2, 41.0}, {kFeO, 7.0}},
                     {{kFe2O3, 0.51809, k5}, {kFeO, 6.53382, k5}}, true, 0},
-        PrepareCase{"GarnetNegativeZeroFe2O3IsEstimated", Program::Vantor, "g", false, 0,
+        PrepareCase{"GarnetNegativeZeroFe2O3IsEstimated", &kVantorAssemblage, "g", false, 0,
                     {{kSiO2, 41.0}, {kFe2O3, -0.0}, {kFeO, 7.0}},
                     {{kFe2O3, 0.51809, k5}, {kFeO, 6.53382, k5}}, true, 0},
-        PrepareCase{"GarnetEstimateUnderTheOldMethodToo", Program::Vantor, "g", true, 0,
+        PrepareCase{"GarnetEstimateUnderTheOldMethodToo", &kVantorAssemblage, "g", true, 0,
                     {{kSiO2, 41.0}, {kFeO, 7.0}},
                     {{kFe2O3, 0.51809, k5}, {kFeO, 6.53382, k5}}, true, 0},
-        PrepareCase{"GarnetFe2O3GivenIsKept", Program::Vantor, "g", false, 0,
+        PrepareCase{"GarnetFe2O3GivenIsKept", &kVantorAssemblage, "g", false, 0,
                     {{kSiO2, 41.0}, {kFe2O3, 0.01}, {kFeO, 7.0}}, {}, false, 0},
-        PrepareCase{"GarnetWithoutIronKeepsZeros", Program::Vantor, "g", false, 0,
+        PrepareCase{"GarnetWithoutIronKeepsZeros", &kVantorAssemblage, "g", false, 0,
                     {{kSiO2, 41.0}, {kMgO, 20.0}}, {}, true, 0},
-        PrepareCase{"CapitalGIsNoGarnet", Program::Vantor, "G", false, 0,
+        PrepareCase{"CapitalGIsNoGarnet", &kVantorAssemblage, "G", false, 0,
                     {{kSiO2, 41.0}, {kFeO, 7.0}}, {}, false, 0},
-        PrepareCase{"SpinelProgramHasNoGarnetRule", Program::Brenmar, "g", false, 0,
+        PrepareCase{"SpinelProgramHasNoGarnetRule", &kBrenmarAssemblage, "g", false, 0,
                     {{kSiO2, 41.0}, {kFeO, 7.0}}, {}, false, 0},
-        PrepareCase{"GarnetInFeNumberFormOnlyClearsNa2OAndK2O", Program::Vantor, "g", false, 0,
+        PrepareCase{"GarnetInFeNumberFormOnlyClearsNa2OAndK2O", &kVantorAssemblage, "g", false, 0,
                     {{kSiO2, 41.0}, {kFe2O3, 0.5}, {kFeO, 7.0}, {kNa2O, 95}, {kK2O, 0.3}},
                     {{kNa2O, 0, 0}, {kK2O, 0, 0}}, false, 0},
         // Olivine.
-        PrepareCase{"OlivineInFeNumberForm", Program::Vantor, "ol", false, 0,
+        PrepareCase{"OlivineInFeNumberForm", &kVantorAssemblage, "ol", false, 0,
                     {{kNa2O, 95}, {kK2O, 0.1}},
                     {{kSiO2, 40.8675, Places(4)}, {kMgO, 49.3593, Places(4)},
                      {kFeO, 9.7731 - 0.001 / 1.111341, Places(4)}, {kFe2O3, 0.001, 0},
                      {kNa2O, 0, 0}, {kK2O, 0, 0}},
                     false, 0},
-        PrepareCase{"OlivineFe2O3IsReplaced", Program::Vantor, "ol", false, 0,
+        PrepareCase{"OlivineFe2O3IsReplaced", &kVantorAssemblage, "ol", false, 0,
                     {{kSiO2, 40.9}, {kFe2O3, 0.5}, {kFeO, 8.1}, {kMgO, 50.4}},
                     {{kFe2O3, 0.001, 0}, {kFeO, 8.1 - 0.001 / 1.111341, kFold}}, false, 0},
-        PrepareCase{"SpinelProgramOlivineFe2O3IsReplaced", Program::Brenmar, "ol", true, 0,
+        PrepareCase{"SpinelProgramOlivineFe2O3IsReplaced", &kBrenmarAssemblage, "ol", true, 0,
                     {{kSiO2, 40.9}, {kFeO, 8.1}, {kMgO, 50.4}},
                     {{kFe2O3, 0.001, 0}, {kFeO, 8.1 - 0.001 / 1.111341, kFold}}, false, 0},
-        PrepareCase{"Na2OOfExactly90IsAnOrdinaryValue", Program::Vantor, "ol", false, 0,
+        PrepareCase{"Na2OOfExactly90IsAnOrdinaryValue", &kVantorAssemblage, "ol", false, 0,
                     {{kSiO2, 40.9}, {kFeO, 8.1}, {kNa2O, 90}, {kK2O, 0.1}},
                     {{kFe2O3, 0.001, 0}, {kFeO, 8.1 - 0.001 / 1.111341, kFold}}, false, 0},
         // Orthopyroxene, garnet program.
-        PrepareCase{"OpxFe2O3ZeroGetsPointFour", Program::Vantor, "opx", false, 0,
+        PrepareCase{"OpxFe2O3ZeroGetsPointFour", &kVantorAssemblage, "opx", false, 0,
                     {{kSiO2, 57.3}, {kFeO, 4.6}},
                     {{kFe2O3, 0.4, 0}, {kFeO, 4.6 - 0.35993, k5}}, false, 0},
-        PrepareCase{"OpxNegativeZeroFe2O3GetsPointFour", Program::Vantor, "opx", false, 0,
+        PrepareCase{"OpxNegativeZeroFe2O3GetsPointFour", &kVantorAssemblage, "opx", false, 0,
                     {{kSiO2, 57.3}, {kFe2O3, -0.0}, {kFeO, 4.6}},
                     {{kFe2O3, 0.4, 0}, {kFeO, 4.6 - 0.35993, k5}}, false, 0},
-        PrepareCase{"OpxFe2O3GivenIsKept", Program::Vantor, "opx", false, 0,
+        PrepareCase{"OpxFe2O3GivenIsKept", &kVantorAssemblage, "opx", false, 0,
                     {{kSiO2, 57.3}, {kFe2O3, 0.3}, {kFeO, 4.6}}, {}, false, 0},
-        PrepareCase{"OpxOldMethodFoldsZero", Program::Vantor, "opx", true, 0,
+        PrepareCase{"OpxOldMethodFoldsZero", &kVantorAssemblage, "opx", true, 0,
                     {{kSiO2, 57.3}, {kFeO, 4.6}},
                     {{kFe2O3, 0.001, 0}, {kFeO, 4.6, 0}}, false, 0},
-        PrepareCase{"OpxOldMethodFoldsFe2O3IntoFeO", Program::Vantor, "opx", true, 0,
+        PrepareCase{"OpxOldMethodFoldsFe2O3IntoFeO", &kVantorAssemblage, "opx", true, 0,
                     {{kSiO2, 57.3}, {kFe2O3, 0.3}, {kFeO, 4.6}},
                     {{kFe2O3, 0.001, 0}, {kFeO, 4.6 + 0.26994, k5}}, false, 0},
-        PrepareCase{"OpxAfterFeNumberLineIsFolded", Program::Vantor, "opx", false, 0.1,
+        PrepareCase{"OpxAfterFeNumberLineIsFolded", &kVantorAssemblage, "opx", false, 0.1,
                     {{kSiO2, 57.3}, {kFe2O3, 0.3}, {kFeO, 4.6}},
                     {{kFe2O3, 0.001, 0}, {kFeO, 4.6 + 0.3 / 1.111341, kFold}}, false, 0.1},
-        PrepareCase{"OpxInFeNumberForm", Program::Vantor, "opx", false, 0,
+        PrepareCase{"OpxInFeNumberForm", &kVantorAssemblage, "opx", false, 0,
                     {{kNa2O, 95}, {kK2O, 0.1}},
                     {{kAl2O3, 2.44492, k5}, {kSiO2, 56.1399, Places(4)},
                      {kMgO, 33.9025, Places(4)}, {kFeO, 6.7127, Places(4)}, {kTiO2, 0.1, 0},
                      {kCr2O3, 0.1, 0}, {kCaO, 0.6, 0}, {kFe2O3, 0.001, 0}, {kNa2O, 0, 0},
                      {kK2O, 0, 0}},
                     false, 0.1},
-        PrepareCase{"OpxInFeNumberFormFoldsGivenFe2O3", Program::Vantor, "opx", false, 0,
+        PrepareCase{"OpxInFeNumberFormFoldsGivenFe2O3", &kVantorAssemblage, "opx", false, 0,
                     {{kFe2O3, 0.3}, {kNa2O, 95}, {kK2O, 0.1}},
                     {{kAl2O3, 2.44492, k5}, {kSiO2, 56.1399, Places(4)},
                      {kMgO, 33.9025, Places(4)}, {kFeO, 6.7127 + 0.26994, Places(4)},
@@ -450,27 +455,27 @@ INSTANTIATE_TEST_SUITE_P(
                      {kNa2O, 0, 0}, {kK2O, 0, 0}},
                     false, 0.1},
         // Orthopyroxene, spinel program.
-        PrepareCase{"SpinelProgramOpxFe2O3ZeroGetsPointFour", Program::Brenmar, "opx", false, 0,
+        PrepareCase{"SpinelProgramOpxFe2O3ZeroGetsPointFour", &kBrenmarAssemblage, "opx", false, 0,
                     {{kSiO2, 55.1}, {kFeO, 5.7}},
                     {{kFe2O3, 0.4, 0}, {kFeO, 5.7 - 0.35993, k5}}, false, 0},
-        PrepareCase{"SpinelProgramOpxOldMethodFoldsZero", Program::Brenmar, "opx", true, 0,
+        PrepareCase{"SpinelProgramOpxOldMethodFoldsZero", &kBrenmarAssemblage, "opx", true, 0,
                     {{kSiO2, 55.1}, {kFeO, 5.7}},
                     {{kFe2O3, 0.001, 0}, {kFeO, 5.7, 0}}, false, 0},
-        PrepareCase{"SpinelProgramOpxOldMethodFolds", Program::Brenmar, "opx", true, 0,
+        PrepareCase{"SpinelProgramOpxOldMethodFolds", &kBrenmarAssemblage, "opx", true, 0,
                     {{kSiO2, 55.1}, {kFe2O3, 0.3}, {kFeO, 5.7}},
                     {{kFe2O3, 0.001, 0}, {kFeO, 5.7 + 0.26994, k5}}, false, 0},
-        PrepareCase{"SpinelProgramOpxInFeNumberFormIsNotFolded", Program::Brenmar, "opx", false,
+        PrepareCase{"SpinelProgramOpxInFeNumberFormIsNotFolded", &kBrenmarAssemblage, "opx", false,
                     0,
                     {{kFe2O3, 0.2}, {kMnO, 0.13}, {kNa2O, 99}, {kK2O, 0.1}},
                     {{kTiO2, 0.1, 0}, {kAl2O3, 4.0, 0}, {kCr2O3, 0.1, 0}, {kCaO, 0.6, 0},
                      {kSiO2, 55.16, Places(2)}, {kMgO, 33.31, Places(2)},
                      {kFeO, 6.60, Places(2)}, {kNa2O, 0, 0}, {kK2O, 0, 0}},
                     false, 0},
-        PrepareCase{"SpinelLineInFeNumberFormOnlyClearsNa2OAndK2O", Program::Brenmar, "sp",
+        PrepareCase{"SpinelLineInFeNumberFormOnlyClearsNa2OAndK2O", &kBrenmarAssemblage, "sp",
                     false, 0,
                     {{kAl2O3, 52.4}, {kFeO, 11.6}, {kMgO, 20.1}, {kNa2O, 99}, {kK2O, 0.1}},
                     {{kNa2O, 0, 0}, {kK2O, 0, 0}}, false, 0},
-        PrepareCase{"SpinelNa2OOf90IsKept", Program::Brenmar, "sp", false, 0,
+        PrepareCase{"SpinelNa2OOf90IsKept", &kBrenmarAssemblage, "sp", false, 0,
                     {{kAl2O3, 52.4}, {kFeO, 11.6}, {kNa2O, 90}, {kK2O, 0.1}}, {}, false, 0}),
     [](const auto& info) { return info.param.label; });
 
@@ -496,12 +501,12 @@ TEST(PreparationInRunTest, OrthopyroxeneFeNumberFoldsLaterOpxOfTheSameSampleOnly
   const std::string text = "header\n"
                            "S1\n45 1200\n" + feNumberOpx + opx + ol +
                            "S2\n45 1200\n" + g + opx + ol + "*\n";
-  auto st = std::make_unique<CalcState>(Program::Vantor);
+  auto st = std::make_unique<CalcState>(kVantorAssemblage);
   SampleReader in;
   in.OpenText(text);
   ReportWriter out;
   out.CreateInMemory();
-  RunPipelineVantor(*st, in, out);
+  RunPipeline(*st, in, out);
   // S1: both opx lines folded (Fe2O3 0.001); S2: the given 0.35 stands.
   const std::vector<std::string> want = {"   0.00", "   0.00", "   0.35"};
   EXPECT_EQ(OpxFe2O3Columns(std::string(out.text())), want) << out.text();

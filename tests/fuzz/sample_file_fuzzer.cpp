@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "assemblages/assemblages.h"
 #include "run/run_error.h"
 #include "input/sample_reader.h"
 #include "state/calc_state.h"
@@ -14,20 +15,16 @@
 
 namespace {
 
-void RunOnce(ormic::Program program, bool oldMethod, const std::string& text) {
-  ormic::CalcState st(program);
+void RunOnce(ormic::const Assemblage* program, bool oldMethod, const std::string& text) {
+  ormic::CalcState st(*program);
   st.useOldMethod = oldMethod;
   ormic::SampleReader in;
   in.OpenText(text, "fuzz.txt");
   ormic::ReportWriter out;
   out.CreateInMemory();
-  if (program == ormic::Program::Brenmar) out.LineEnd();
+  if (program == &ormic::kBrenmarAssemblage) out.LineEnd();
   try {
-    if (program == ormic::Program::Vantor) {
-      ormic::RunPipelineVantor(st, in, out);
-    } else {
-      ormic::RunPipelineBrenmar(st, in, out);
-    }
+    ormic::RunPipeline(st, in, out);
   } catch (const ormic::RunError&) {
     // A failed run is an expected outcome of bad input.
   }
@@ -37,7 +34,7 @@ void RunOnce(ormic::Program program, bool oldMethod, const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  for (const ormic::Program program : {ormic::Program::Vantor, ormic::Program::Brenmar}) {
+  for (const ormic::Program program : {&ormic::kVantorAssemblage, &ormic::kBrenmarAssemblage}) {
     RunOnce(program, false, text);
     RunOnce(program, true, text);
   }

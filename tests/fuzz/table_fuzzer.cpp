@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "assemblages/assemblages.h"
 #include "run/run_error.h"
 #include "input/sample_reader.h"
 #include "oxybar/pipeline.h"
@@ -27,13 +28,13 @@ namespace {
 // The sample file of the rows runs: a table never gives a sample file that
 // the reading loop rejects.
 void RunSampleText(const std::string& text) {
-  ormic::CalcState st(ormic::Program::Vantor);
+  ormic::CalcState st(ormic::kVantorAssemblage);
   ormic::SampleReader in;
   in.OpenText(text, "table");
   ormic::ReportWriter out;
   out.CreateInMemory();
   try {
-    ormic::RunPipelineVantor(st, in, out);
+    ormic::RunPipeline(st, in, out);
   } catch (const ormic::RunError&) {
     std::abort();
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assemblages/assemblages.h"
 #include "run/run_error.h"
 #include "input/sample_reader.h"
 #include "state/calc_state.h"
@@ -55,8 +56,8 @@ struct RunResult {
   std::string lastHeaderField;
 };
 
-RunResult RunProgram(Program program, const std::string& text, bool oldMethod = false) {
-  auto st = std::make_unique<CalcState>(program);
+RunResult RunProgram(const Assemblage* program, const std::string& text, bool oldMethod = false) {
+  auto st = std::make_unique<CalcState>(*program);
   st->useOldMethod = oldMethod;
   SampleReader in;
   in.OpenText(text, "xeno.txt");
@@ -64,11 +65,7 @@ RunResult RunProgram(Program program, const std::string& text, bool oldMethod = 
   out.CreateInMemory();
   RunResult r;
   try {
-    if (program == Program::Vantor) {
-      RunPipelineVantor(*st, in, out);
-    } else {
-      RunPipelineBrenmar(*st, in, out);
-    }
+    RunPipeline(*st, in, out);
   } catch (const RunError& e) {
     r.error = e;
   }
@@ -79,7 +76,7 @@ RunResult RunProgram(Program program, const std::string& text, bool oldMethod = 
 }
 
 RunResult RunVantor(const std::string& text, bool oldMethod = false) {
-  return RunProgram(Program::Vantor, text, oldMethod);
+  return RunProgram(&kVantorAssemblage, text, oldMethod);
 }
 
 int Count(const std::string& text, const std::string& piece) {
@@ -171,9 +168,9 @@ TEST(ReadingLoopTest, CrAndCrLfLineEndsGiveTheSameReport) {
 
 TEST(ReadingLoopTest, CrAndCrLfLineEndsGiveTheSameSpinelReport) {
   const std::vector<std::string> lines = File({SpinelSample(), SpinelSample("P2")});
-  const RunResult lf = RunProgram(Program::Brenmar, Lines(lines, "\n"));
-  const RunResult crlf = RunProgram(Program::Brenmar, Lines(lines, "\r\n"));
-  const RunResult cr = RunProgram(Program::Brenmar, Lines(lines, "\r"));
+  const RunResult lf = RunProgram(&kBrenmarAssemblage, Lines(lines, "\n"));
+  const RunResult crlf = RunProgram(&kBrenmarAssemblage, Lines(lines, "\r\n"));
+  const RunResult cr = RunProgram(&kBrenmarAssemblage, Lines(lines, "\r"));
   ASSERT_FALSE(lf.error || crlf.error || cr.error);
   EXPECT_EQ(Count(lf.report, "Sample: "), 2);
   EXPECT_EQ(crlf.report, lf.report);
@@ -361,14 +358,14 @@ TEST(ReadingLoopTest, HeaderKeepsItsFirstFieldsOnly) {
   EXPECT_EQ(v.headerFieldCount, 60);
   EXPECT_EQ(v.lastHeaderField, "h60");
   EXPECT_EQ(v.report, Baseline());
-  const RunResult b = RunProgram(Program::Brenmar, Lines(File({SpinelSample()}, header)));
+  const RunResult b = RunProgram(&kBrenmarAssemblage, Lines(File({SpinelSample()}, header)));
   ASSERT_FALSE(b.error.has_value());
   EXPECT_EQ(b.headerFieldCount, 50);
   EXPECT_EQ(b.lastHeaderField, "h50");
 }
 
 TEST(ReadingLoopTest, SpinelProgramReportsInputErrorsAlike) {
-  const RunResult r = RunProgram(Program::Brenmar,
+  const RunResult r = RunProgram(&kBrenmarAssemblage,
                           Lines(File({{"P1", "15 1000", kSpinel + " sp", kSpOpx,
                                        "opx", kSpOl + " ol"}})));
   ASSERT_TRUE(r.error.has_value());

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Separators, field splitting and phase-name lookup.
+#include "assemblages/assemblages.h"
 #include "input/text_fields.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST_P(SplitFieldsTest, FieldsAreTheRunsOfNonSeparators) {
   // Positions beyond the count must be left as they were.
   for (int i = 1; i <= kMaxListSize; ++i) (*fields)[i] = "old";
   int count = -1;
-  SplitFields(c.text, *fields, count, kVantorCapacity + 1);
+  SplitFields(c.text, *fields, count, kVantorAssemblage.InputCount() + 1);
   ASSERT_EQ(count, static_cast<int>(c.fields.size()));
   for (int i = 1; i <= count; ++i) {
     EXPECT_EQ((*fields)[i], c.fields[static_cast<std::size_t>(i - 1)]) << "field " << i;
@@ -98,7 +99,7 @@ TEST(SplitFieldsTest, TextIsNotChanged) {
   const std::string text = " a, b ";
   auto fields = std::make_unique<Vec1<std::string, kMaxListSize>>();
   int count = 0;
-  SplitFields(text, *fields, count, kVantorCapacity + 1);
+  SplitFields(text, *fields, count, kVantorAssemblage.InputCount() + 1);
   EXPECT_EQ(text, " a, b ");
   EXPECT_EQ(count, 2);
 }
@@ -108,7 +109,7 @@ TEST(SplitFieldsTest, TextIsNotChanged) {
 TEST(SplitFieldsTest, KeepsTheFirstMaxFieldsAndIgnoresTheRest) {
   std::string text;
   for (int i = 1; i <= 75; ++i) text += "h" + std::to_string(i) + (i % 2 ? "\t" : " , ");
-  for (const int maxFields : {kVantorCapacity + 1, kBrenmarCapacity + 1}) {
+  for (const int maxFields : {kVantorAssemblage.InputCount() + 1, kBrenmarAssemblage.InputCount() + 1}) {
     auto fields = std::make_unique<Vec1<std::string, kMaxListSize>>();
     int count = 0;
     SplitFields(text, *fields, count, maxFields);
@@ -133,7 +134,7 @@ TEST(SplitFieldsTest, ExactlyMaxFieldsAreAllKept) {
 
 struct FindCase {
   const char* label;
-  Program program;
+  const Assemblage* program;
   std::string name;
   int code;
   std::string stripped;  // the caller's variable afterwards
@@ -143,7 +144,7 @@ class FindNameTest : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(FindNameTest, PhaseCodeOfTheProgramsList) {
   const FindCase& c = GetParam();
-  auto st = std::make_unique<CalcState>(c.program);
+  auto st = std::make_unique<CalcState>(*c.program);
   DataSetup(*st);
   std::string name = c.name;
   EXPECT_EQ(FindName(name, st->run.phaseNames, st->capacity), c.code);
@@ -153,24 +154,24 @@ TEST_P(FindNameTest, PhaseCodeOfTheProgramsList) {
 INSTANTIATE_TEST_SUITE_P(
     Names, FindNameTest,
     ::testing::Values(
-        FindCase{"VantorGarnet", Program::Vantor, "g", 1, "g"},
-        FindCase{"VantorOpx", Program::Vantor, "opx", 2, "opx"},
-        FindCase{"VantorOlWithSeparators", Program::Vantor, " ol,", 3, "ol"},
-        FindCase{"VantorCpxWithTab", Program::Vantor, "\tcpx\t", 4, "cpx"},
-        FindCase{"VantorCapitalsMatter", Program::Vantor, "OPX", 59, "OPX"},
-        FindCase{"VantorCapitalG", Program::Vantor, "G", 59, "G"},
-        FindCase{"VantorPartOfName", Program::Vantor, "px", 59, "px"},
-        FindCase{"VantorLongerName", Program::Vantor, "opxx", 59, "opxx"},
-        FindCase{"VantorSpinelIsUnknown", Program::Vantor, "sp", 59, "sp"},
-        FindCase{"VantorEmptyName", Program::Vantor, "", 5, ""},
-        FindCase{"VantorSeparatorsOnly", Program::Vantor, " ,\t", 5, ""},
-        FindCase{"VantorInnerBlank", Program::Vantor, "o l", 59, "o l"},
-        FindCase{"BrenmarSpinel", Program::Brenmar, "sp", 1, "sp"},
-        FindCase{"BrenmarOpx", Program::Brenmar, "opx, ", 2, "opx"},
-        FindCase{"BrenmarOl", Program::Brenmar, "ol", 3, "ol"},
-        FindCase{"BrenmarGarnetIsUnknown", Program::Brenmar, "g", 49, "g"},
-        FindCase{"BrenmarCpxIsUnknown", Program::Brenmar, "cpx", 49, "cpx"},
-        FindCase{"BrenmarEmptyName", Program::Brenmar, "", 4, ""}),
+        FindCase{"VantorGarnet", &kVantorAssemblage, "g", 1, "g"},
+        FindCase{"VantorOpx", &kVantorAssemblage, "opx", 2, "opx"},
+        FindCase{"VantorOlWithSeparators", &kVantorAssemblage, " ol,", 3, "ol"},
+        FindCase{"VantorCpxWithTab", &kVantorAssemblage, "\tcpx\t", 4, "cpx"},
+        FindCase{"VantorCapitalsMatter", &kVantorAssemblage, "OPX", 59, "OPX"},
+        FindCase{"VantorCapitalG", &kVantorAssemblage, "G", 59, "G"},
+        FindCase{"VantorPartOfName", &kVantorAssemblage, "px", 59, "px"},
+        FindCase{"VantorLongerName", &kVantorAssemblage, "opxx", 59, "opxx"},
+        FindCase{"VantorSpinelIsUnknown", &kVantorAssemblage, "sp", 59, "sp"},
+        FindCase{"VantorEmptyName", &kVantorAssemblage, "", 5, ""},
+        FindCase{"VantorSeparatorsOnly", &kVantorAssemblage, " ,\t", 5, ""},
+        FindCase{"VantorInnerBlank", &kVantorAssemblage, "o l", 59, "o l"},
+        FindCase{"BrenmarSpinel", &kBrenmarAssemblage, "sp", 1, "sp"},
+        FindCase{"BrenmarOpx", &kBrenmarAssemblage, "opx, ", 2, "opx"},
+        FindCase{"BrenmarOl", &kBrenmarAssemblage, "ol", 3, "ol"},
+        FindCase{"BrenmarGarnetIsUnknown", &kBrenmarAssemblage, "g", 49, "g"},
+        FindCase{"BrenmarCpxIsUnknown", &kBrenmarAssemblage, "cpx", 49, "cpx"},
+        FindCase{"BrenmarEmptyName", &kBrenmarAssemblage, "", 4, ""}),
     [](const auto& info) { return info.param.label; });
 
 TEST(FindNameTest, SearchesOnlyBelowTheLimitAndEntriesAreStripped) {

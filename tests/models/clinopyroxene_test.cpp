@@ -6,6 +6,9 @@
 #include <cmath>
 #include <string>
 
+#include "oxybar/equilibria.h"
+#include "support/phase_codes.h"
+#include "assemblages/assemblages.h"
 #include "chem/oxides.h"
 #include "models/models.h"
 #include "support/printed_value.h"
@@ -26,11 +29,11 @@ constexpr double kSodic[11] = {57.0, 0.2, 16.0, 0.1, 0, 3.0, 0.05, 4.0, 7.0, 11.
 class ClinopyroxeneTest : public ::testing::Test {
  protected:
   void Run(const double (&wt)[11]) {
-    st_ = StateAt(Program::Vantor, 40, 1200);
+    st_ = StateAt(&kVantorAssemblage, 40, 1200);
     // What an earlier model left in the slots this model does not write.
     for (int k = 1; k <= kMaxSlots; ++k) st_->line.mineral.lnIdeal[k] = 99;
     SetAnalysis(st_->line.mineral, wt);
-    RunMineralModelVantor(*st_, st_->line.mineral, kCpxCode);
+    RunPhaseModel(*st_, st_->line.mineral, kCpxCode);
   }
   const MineralState& m() const { return st_->line.mineral; }
   std::unique_ptr<CalcState> st_;
@@ -131,15 +134,15 @@ class ClinopyroxeneSodiumBound : public ::testing::TestWithParam<SodiumBoundCase
 TEST_P(ClinopyroxeneSodiumBound, ChoosesTheSet) {
   const SodiumBoundCase& c = GetParam();
   double wt[11] = {57.0, 0.2, 16.0, 0.1, 0.5, 2.5, 0.05, 4.0, 7.0, c.na2o, 0};
-  auto st = StateAt(Program::Vantor, 40, 1200);
+  auto st = StateAt(&kVantorAssemblage, 40, 1200);
   SetAnalysis(st->line.mineral, wt);
-  RunMineralModelVantor(*st, st->line.mineral, kCpxCode);
+  RunPhaseModel(*st, st->line.mineral, kCpxCode);
   ASSERT_EQ(st->line.mineral.cations[kNa], c.sodium) << "set-up: Na must be that double";
   EXPECT_EQ(st->line.mineral.endMemberCount, c.countAt);
 
   wt[kNa2O - 1] = c.na2o * (1 + 1e-12);
   SetAnalysis(st->line.mineral, wt);
-  RunMineralModelVantor(*st, st->line.mineral, kCpxCode);
+  RunPhaseModel(*st, st->line.mineral, kCpxCode);
   ASSERT_GT(st->line.mineral.cations[kNa], c.sodium);
   EXPECT_EQ(st->line.mineral.endMemberCount, c.countAbove);
 }
@@ -152,12 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ClinopyroxeneModel, MethodDoesNotMatter) {
   for (const auto* wt : {&kLowSodium, &kIntermediate, &kSodic}) {
-    auto current = StateAt(Program::Vantor, 40, 1200, false);
-    auto old = StateAt(Program::Vantor, 40, 1200, true);
+    auto current = StateAt(&kVantorAssemblage, 40, 1200, false);
+    auto old = StateAt(&kVantorAssemblage, 40, 1200, true);
     SetAnalysis(current->line.mineral, *wt);
     SetAnalysis(old->line.mineral, *wt);
-    RunMineralModelVantor(*current, current->line.mineral, kCpxCode);
-    RunMineralModelVantor(*old, old->line.mineral, kCpxCode);
+    RunPhaseModel(*current, current->line.mineral, kCpxCode);
+    RunPhaseModel(*old, old->line.mineral, kCpxCode);
     for (int k = 1; k <= current->line.mineral.endMemberCount; ++k) {
       EXPECT_EQ(current->line.mineral.lnIdeal[k], old->line.mineral.lnIdeal[k]);
       EXPECT_EQ(current->line.mineral.lnGamma[k], old->line.mineral.lnGamma[k]);
@@ -166,18 +169,18 @@ TEST(ClinopyroxeneModel, MethodDoesNotMatter) {
 }
 
 TEST(ClinopyroxeneModel, WritesNoShares) {
-  auto st = StateAt(Program::Vantor, 40, 1200);
+  auto st = StateAt(&kVantorAssemblage, 40, 1200);
   for (int k = 1; k <= 4; ++k) {
-    st->line.mineral.garnetShare[k] = 1.0 * k;
-    st->line.mineral.opxShare[k] = 2.0 * k;
-    st->line.mineral.olShare[k] = 3.0 * k;
+    st->line.mineral.share[kGarnetCode][k] = 1.0 * k;
+    st->line.mineral.share[kOpxCode][k] = 2.0 * k;
+    st->line.mineral.share[kOlivineCode][k] = 3.0 * k;
   }
   SetAnalysis(st->line.mineral, kLowSodium);
-  RunMineralModelVantor(*st, st->line.mineral, kCpxCode);
+  RunPhaseModel(*st, st->line.mineral, kCpxCode);
   for (int k = 1; k <= 4; ++k) {
-    EXPECT_EQ(st->line.mineral.garnetShare[k], 1.0 * k);
-    EXPECT_EQ(st->line.mineral.opxShare[k], 2.0 * k);
-    EXPECT_EQ(st->line.mineral.olShare[k], 3.0 * k);
+    EXPECT_EQ(st->line.mineral.share[kGarnetCode][k], 1.0 * k);
+    EXPECT_EQ(st->line.mineral.share[kOpxCode][k], 2.0 * k);
+    EXPECT_EQ(st->line.mineral.share[kOlivineCode][k], 3.0 * k);
   }
 }
 

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "oxybar/equilibria.h"
+#include "support/phase_codes.h"
+#include "assemblages/assemblages.h"
 #include "chem/oxides.h"
 #include "models/models.h"
 #include "support/printed_value.h"
@@ -64,9 +67,9 @@ Proportions ProportionsFromIdealActivities(const MineralState& m) {
 class GarnetWorkedExample : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    st_ = StateAt(Program::Vantor, 40, 1200, GetParam());
+    st_ = StateAt(&kVantorAssemblage, 40, 1200, GetParam());
     SetAnalysis(st_->line.mineral, kWorkedGarnet);
-    RunMineralModelVantor(*st_, st_->line.mineral, kGarnetCode);
+    RunPhaseModel(*st_, st_->line.mineral, kGarnetCode);
   }
   const MineralState& m() const { return st_->line.mineral; }
   std::unique_ptr<CalcState> st_;
@@ -118,7 +121,7 @@ TEST_P(GarnetWorkedExample, ProportionsBehindTheIdealActivities) {
 
 TEST_P(GarnetWorkedExample, ActivityCoefficientsAndShares) {
   const auto& lg = m().lnGamma;
-  const auto& sh = m().garnetShare;
+  const auto& sh = m().share[kGarnetCode];
   if (!GetParam()) {
     ExpectAllPrinted({{"py", lg[kPy], "0.11821"},
                       {"gr", lg[kGr], "1.14277"},
@@ -146,12 +149,12 @@ TEST_P(GarnetWorkedExample, ActivityCoefficientsAndShares) {
 
 TEST_P(GarnetWorkedExample, RerunOnTheSameAnalysisIsIdentical) {
   MineralState again = m();
-  RunMineralModelVantor(*st_, again, kGarnetCode);
+  RunPhaseModel(*st_, again, kGarnetCode);
   for (int k = 1; k <= 6; ++k) {
     EXPECT_EQ(again.lnIdeal[k], m().lnIdeal[k]);
     EXPECT_EQ(again.lnGamma[k], m().lnGamma[k]);
   }
-  for (int k = 1; k <= 4; ++k) EXPECT_EQ(again.garnetShare[k], m().garnetShare[k]);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(again.share[kGarnetCode][k], m().share[kGarnetCode][k]);
 }
 
 INSTANTIATE_TEST_SUITE_P(GarnetModel, GarnetWorkedExample, ::testing::Bool(), [](const auto& info) {
@@ -173,27 +176,27 @@ const GarnetCase kGarnets[] = {
 class GarnetRelations : public ::testing::TestWithParam<GarnetCase> {};
 
 TEST_P(GarnetRelations, OldMethodGivesPyropeAndAlmandineTheSameCoefficient) {
-  auto st = StateAt(Program::Vantor, 30, 1100, true);
+  auto st = StateAt(&kVantorAssemblage, 30, 1100, true);
   SetAnalysis(st->line.mineral, GetParam().wt);
-  RunMineralModelVantor(*st, st->line.mineral, kGarnetCode);
+  RunPhaseModel(*st, st->line.mineral, kGarnetCode);
   EXPECT_NEAR(st->line.mineral.lnGamma[kPy], st->line.mineral.lnGamma[kAl], 1e-12);
 }
 
 TEST_P(GarnetRelations, SharesFollowFromTheActivities) {
   for (bool old : {false, true}) {
-    auto st = StateAt(Program::Vantor, 30, 1100, old);
+    auto st = StateAt(&kVantorAssemblage, 30, 1100, old);
     SetAnalysis(st->line.mineral, GetParam().wt);
-    RunMineralModelVantor(*st, st->line.mineral, kGarnetCode);
+    RunPhaseModel(*st, st->line.mineral, kGarnetCode);
     const MineralState& m = st->line.mineral;
     const double rt = st->sample.rt;
     const double lnSk = m.lnIdeal[kSk] + m.lnGamma[kSk];
     const double lnPy = m.lnIdeal[kPy] + m.lnGamma[kPy];
     const double lnAl = m.lnIdeal[kAl] + m.lnGamma[kAl];
-    EXPECT_EQ(m.garnetShare[1], m.garnetShare[2]);
-    EXPECT_NEAR(m.garnetShare[1], -2 * rt * lnSk, 1e-6);
-    EXPECT_NEAR(m.garnetShare[3], -6 * rt * lnSk - 2 * rt * lnPy + 2 * rt * lnAl, 1e-6);
+    EXPECT_EQ(m.share[kGarnetCode][1], m.share[kGarnetCode][2]);
+    EXPECT_NEAR(m.share[kGarnetCode][1], -2 * rt * lnSk, 1e-6);
+    EXPECT_NEAR(m.share[kGarnetCode][3], -6 * rt * lnSk - 2 * rt * lnPy + 2 * rt * lnAl, 1e-6);
     // wGarnetR4 is the same under both methods: -53800 - 1.7 T + 68 P.
-    EXPECT_NEAR(m.garnetShare[4],
+    EXPECT_NEAR(m.share[kGarnetCode][4],
                 2 * (-53800 - 1.7 * 1373 + 68 * 30) - 2 * rt * lnSk + 2 * rt * lnAl - 2 * rt * lnPy,
                 1e-6);
   }
@@ -202,29 +205,29 @@ TEST_P(GarnetRelations, SharesFollowFromTheActivities) {
 INSTANTIATE_TEST_SUITE_P(GarnetModel, GarnetRelations, ::testing::ValuesIn(kGarnets));
 
 TEST(GarnetModel, NoManganeseGivesSpessartineTheFloor) {
-  auto st = StateAt(Program::Vantor, 40, 1200);
+  auto st = StateAt(&kVantorAssemblage, 40, 1200);
   double wt[11];
   for (int i = 0; i < 11; ++i) wt[i] = kWorkedGarnet[i];
   wt[kMnO - 1] = 0;
   SetAnalysis(st->line.mineral, wt);
-  RunMineralModelVantor(*st, st->line.mineral, kGarnetCode);
+  RunPhaseModel(*st, st->line.mineral, kGarnetCode);
   EXPECT_EQ(st->line.mineral.cations[kMn], 0);
   EXPECT_EQ(st->line.mineral.lnIdeal[kSpess], -30);
 }
 
 TEST(GarnetModel, NoFerricIronGivesSkiagiteTheFloorAndGoesOn) {
-  auto st = StateAt(Program::Vantor, 40, 1200);
+  auto st = StateAt(&kVantorAssemblage, 40, 1200);
   double wt[11];
   for (int i = 0; i < 11; ++i) wt[i] = kWorkedGarnet[i];
   wt[kFe2O3 - 1] = 0;
   SetAnalysis(st->line.mineral, wt);
-  RunMineralModelVantor(*st, st->line.mineral, kGarnetCode);
+  RunPhaseModel(*st, st->line.mineral, kGarnetCode);
   // The model estimates no ferric iron itself.
   EXPECT_EQ(st->line.mineral.analysis[kFe2O3], 0);
   EXPECT_EQ(st->line.mineral.cations[kFe3], 0);
   EXPECT_EQ(st->line.mineral.lnIdeal[kSk], -30);
-  EXPECT_TRUE(std::isfinite(st->line.mineral.garnetShare[1]));
-  EXPECT_NEAR(st->line.mineral.garnetShare[1], -2 * st->sample.rt * (-30 + st->line.mineral.lnGamma[kSk]), 1e-6);
+  EXPECT_TRUE(std::isfinite(st->line.mineral.share[kGarnetCode][1]));
+  EXPECT_NEAR(st->line.mineral.share[kGarnetCode][1], -2 * st->sample.rt * (-30 + st->line.mineral.lnGamma[kSk]), 1e-6);
 }
 
 }  // namespace

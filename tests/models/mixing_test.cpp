@@ -2,6 +2,9 @@
 // The building blocks of every activity model: the floored logarithm, the
 // two site-allocation steps, the excess term of the asymmetric formalism, and
 // the dispatcher's rule that an unknown phase code runs nothing.
+#include "oxybar/equilibria.h"
+#include "support/phase_codes.h"
+#include "assemblages/assemblages.h"
 #include "models/mixing.h"
 
 #include <gtest/gtest.h>
@@ -230,10 +233,10 @@ MineralState FilledMineral() {
     m.lnGamma[k] = 0.5 * k;
   }
   for (int k = 1; k <= 4; ++k) {
-    m.garnetShare[k] = 100.0 * k;
-    m.opxShare[k] = 200.0 * k;
-    m.olShare[k] = 300.0 * k;
-    m.spinelShare[k] = 400.0 * k;
+    m.share[kGarnetCode][k] = 100.0 * k;
+    m.share[kOpxCode][k] = 200.0 * k;
+    m.share[kOlivineCode][k] = 300.0 * k;
+    m.share[kSpinelCode][k] = 400.0 * k;
   }
   return m;
 }
@@ -254,15 +257,15 @@ void ExpectSameMineral(const MineralState& a, const MineralState& b) {
     EXPECT_EQ(a.lnGamma[k], b.lnGamma[k]) << "slot " << k;
   }
   for (int k = 1; k <= 4; ++k) {
-    EXPECT_EQ(a.garnetShare[k], b.garnetShare[k]);
-    EXPECT_EQ(a.opxShare[k], b.opxShare[k]);
-    EXPECT_EQ(a.olShare[k], b.olShare[k]);
-    EXPECT_EQ(a.spinelShare[k], b.spinelShare[k]);
+    EXPECT_EQ(a.share[kGarnetCode][k], b.share[kGarnetCode][k]);
+    EXPECT_EQ(a.share[kOpxCode][k], b.share[kOpxCode][k]);
+    EXPECT_EQ(a.share[kOlivineCode][k], b.share[kOlivineCode][k]);
+    EXPECT_EQ(a.share[kSpinelCode][k], b.share[kSpinelCode][k]);
   }
 }
 
 struct NoModelCase {
-  Program program;
+  const Assemblage* program;
   int code;
 };
 
@@ -270,25 +273,21 @@ class NoModelTest : public ::testing::TestWithParam<NoModelCase> {};
 
 TEST_P(NoModelTest, CodeWithoutAModelChangesNothing) {
   const NoModelCase& c = GetParam();
-  CalcState st(c.program);
+  CalcState st(*c.program);
   st.sample.temperature = 1473;
   st.sample.rt = 8.3143 * 1473;
   const MineralState before = FilledMineral();
   MineralState m = before;
-  if (c.program == Program::Vantor) {
-    RunMineralModelVantor(st, m, c.code);
-  } else {
-    RunMineralModelBrenmar(st, m, c.code);
-  }
+  RunPhaseModel(st, m, c.code);
   ExpectSameMineral(m, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ModelDispatcher, NoModelTest,
-    ::testing::Values(NoModelCase{Program::Vantor, 59}, NoModelCase{Program::Vantor, 0},
-                      NoModelCase{Program::Vantor, -1}, NoModelCase{Program::Vantor, 5},
-                      NoModelCase{Program::Brenmar, 49}, NoModelCase{Program::Brenmar, 4},
-                      NoModelCase{Program::Brenmar, 0}));
+    ::testing::Values(NoModelCase{&kVantorAssemblage, 59}, NoModelCase{&kVantorAssemblage, 0},
+                      NoModelCase{&kVantorAssemblage, -1}, NoModelCase{&kVantorAssemblage, 5},
+                      NoModelCase{&kBrenmarAssemblage, 49}, NoModelCase{&kBrenmarAssemblage, 4},
+                      NoModelCase{&kBrenmarAssemblage, 0}));
 
 }  // namespace
 }  // namespace ormic

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <string>
 
+#include "oxybar/equilibria.h"
+#include "support/phase_codes.h"
+#include "assemblages/assemblages.h"
 #include "chem/oxides.h"
 #include "models/models.h"
 #include "support/printed_value.h"
@@ -24,16 +27,12 @@ enum Slot : int { kFa = 1, kFo };
 using testing_support::kWorkedOlivine;
 
 void RunModel(CalcState& st, MineralState& m) {
-  if (st.program == Program::Vantor) {
-    RunMineralModelVantor(st, m, kOlivineCode);
-  } else {
-    RunMineralModelBrenmar(st, m, kOlivineCode);
-  }
+  RunPhaseModel(st, m, kOlivineCode);
 }
 
 struct OlivineCase {
   const char* name;
-  Program program;
+  const Assemblage* program;
   bool oldMethod;
   const char* lnIdeal[3];  // fa, fo
   const char* lnGamma[3];
@@ -42,28 +41,28 @@ struct OlivineCase {
 
 const OlivineCase kOlivineCases[] = {
     {"VantorCurrentMethod",
-     Program::Vantor,
+     &kVantorAssemblage,
      false,
      {nullptr, "-4.78700", "-0.19969"},
      {nullptr, "0.49855", "0.00508"},
      {nullptr, "-210081.7", "-260218.7", "-630245.0", "-210081.7"}},
     // W = 7400 under both methods in vantor.
     {"VantorGudmundssonWood1995",
-     Program::Vantor,
+     &kVantorAssemblage,
      true,
      {nullptr, "-4.78700", "-0.19969"},
      {nullptr, "0.49855", "0.00508"},
      {nullptr, "-210081.7", "-260218.7", "-630245.0", "-210081.7"}},
     // brenmar reads the same W (input 46) under the current method.
     {"BrenmarCurrentMethod",
-     Program::Brenmar,
+     &kBrenmarAssemblage,
      false,
      {nullptr, "-4.78700", "-0.19969"},
      {nullptr, "0.49855", "0.00508"},
      {nullptr, nullptr, nullptr, nullptr, nullptr}},
     // fa from the bulk Fe number, W = 8364.
     {"BrenmarBryndziaWood1990",
-     Program::Brenmar,
+     &kBrenmarAssemblage,
      true,
      {nullptr, "-4.77956", "-0.19969"},
      {nullptr, "0.56350", "0.00574"},
@@ -103,13 +102,13 @@ TEST_P(OlivineWorkedExample, ActivitiesAndShares) {
   }
   for (int k = 1; k <= st_->EquilibriumCount(); ++k) {
     if (c.shares[k] != nullptr) {
-      EXPECT_TRUE(MatchesPrinted(m().olShare[k], c.shares[k])) << "share " << k;
+      EXPECT_TRUE(MatchesPrinted(m().share[kOlivineCode][k], c.shares[k])) << "share " << k;
     }
   }
-  if (c.program == Program::Vantor) {
-    EXPECT_EQ(m().olShare[1], m().olShare[4]);
+  if (c.program == &kVantorAssemblage) {
+    EXPECT_EQ(m().share[kOlivineCode][1], m().share[kOlivineCode][4]);
   } else {
-    EXPECT_EQ(m().olShare[1], m().olShare[3]);
+    EXPECT_EQ(m().share[kOlivineCode][1], m().share[kOlivineCode][3]);
   }
 }
 
@@ -120,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P(OlivineModel, OlivineWorkedExample, ::testing::ValuesIn
 // ln gamma(fa) = xMgM1^2 W / RT and ln gamma(fo) = (1 - xMgM1)^2 W / RT (M1 is
 // full here), and the ideal activities then give the M2 fractions.
 TEST(OlivineModel, SiteFractionsOfTheWorkedExample) {
-  auto st = StateAt(Program::Vantor, 40, 1200);
+  auto st = StateAt(&kVantorAssemblage, 40, 1200);
   SetAnalysis(st->line.mineral, kWorkedOlivine);
-  RunMineralModelVantor(*st, st->line.mineral, kOlivineCode);
+  RunPhaseModel(*st, st->line.mineral, kOlivineCode);
   const MineralState& m = st->line.mineral;
   const double xMgM1 = std::sqrt(m.lnGamma[kFa] * st->sample.rt / 7400);
   const double xFeM1 = std::sqrt(m.lnGamma[kFo] * st->sample.rt / 7400);
@@ -133,22 +132,22 @@ TEST(OlivineModel, SiteFractionsOfTheWorkedExample) {
 }
 
 TEST(OlivineModel, OldMethodOfBrenmarDoesNotReadTheStoredInteraction) {
-  auto st = StateAt(Program::Brenmar, 40, 1200, true);
+  auto st = StateAt(&kBrenmarAssemblage, 40, 1200, true);
   SetAnalysis(st->line.mineral, kWorkedOlivine);
-  RunMineralModelBrenmar(*st, st->line.mineral, kOlivineCode);
+  RunPhaseModel(*st, st->line.mineral, kOlivineCode);
   const MineralState before = st->line.mineral;
   st->inputs[46] = 20000;
-  RunMineralModelBrenmar(*st, st->line.mineral, kOlivineCode);
+  RunPhaseModel(*st, st->line.mineral, kOlivineCode);
   for (int k = 1; k <= 2; ++k) EXPECT_EQ(st->line.mineral.lnGamma[k], before.lnGamma[k]);
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(st->line.mineral.olShare[k], before.olShare[k]);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(st->line.mineral.share[kOlivineCode][k], before.share[kOlivineCode][k]);
 }
 
 TEST(OlivineModel, FullSitesGiveEqualM1AndM2Fractions) {
   // Mg 1.8, Fe 0.2, Si 1 per 4 oxygens: Mg + Fe2+ = 2.
   constexpr double kStoichiometric[11] = {60.09, 0, 0, 0, 0, 14.37, 0, 72.576, 0, 0, 0};
-  auto st = StateAt(Program::Vantor, 20, 1100);
+  auto st = StateAt(&kVantorAssemblage, 20, 1100);
   SetAnalysis(st->line.mineral, kStoichiometric);
-  RunMineralModelVantor(*st, st->line.mineral, kOlivineCode);
+  RunPhaseModel(*st, st->line.mineral, kOlivineCode);
   const MineralState& m = st->line.mineral;
   ASSERT_NEAR(m.cations[kMg] + m.cations[kFe2], 2.0, 1e-12);
   EXPECT_NEAR(m.lnIdeal[kFo], 2 * std::log(0.9), 1e-9);
@@ -160,7 +159,7 @@ TEST(OlivineModel, FullSitesGiveEqualM1AndM2Fractions) {
 TEST(OlivineModel, MissingEndMemberCationsGiveTheFloor) {
   constexpr double kForsterite[11] = {42.7, 0, 0, 0, 0.001, 0, 0, 57.3, 0, 0, 0};
   constexpr double kFayalite[11] = {29.5, 0, 0, 0, 0.001, 70.5, 0, 0, 0, 0, 0};
-  for (Program program : {Program::Vantor, Program::Brenmar}) {
+  for (const Assemblage* program : {&kVantorAssemblage, &kBrenmarAssemblage}) {
     auto st = StateAt(program, 20, 1100);
     SetAnalysis(st->line.mineral, kForsterite);
     RunModel(*st, st->line.mineral);
@@ -169,14 +168,14 @@ TEST(OlivineModel, MissingEndMemberCationsGiveTheFloor) {
     SetAnalysis(st->line.mineral, kFayalite);
     RunModel(*st, st->line.mineral);
     EXPECT_EQ(st->line.mineral.lnIdeal[kFo], -30);
-    EXPECT_TRUE(std::isfinite(st->line.mineral.olShare[1]));
+    EXPECT_TRUE(std::isfinite(st->line.mineral.share[kOlivineCode][1]));
   }
 }
 
 TEST(OlivineModel, AnalysisWithoutFerricIronIsEstimatedWithinTheLimit) {
   // Excess cations on 4 oxygens, Fe2O3 0: the estimate runs with limit 0.05.
   constexpr double kNoFe2O3[11] = {39.0, 0, 0, 0, 0, 10.0, 0.1, 50.5, 0.1, 0, 0};
-  for (Program program : {Program::Vantor, Program::Brenmar}) {
+  for (const Assemblage* program : {&kVantorAssemblage, &kBrenmarAssemblage}) {
     auto st = StateAt(program, 20, 1100);
     SetAnalysis(st->line.mineral, kNoFe2O3);
     RunModel(*st, st->line.mineral);

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <string>
 
+#include "oxybar/equilibria.h"
+#include "support/phase_codes.h"
+#include "assemblages/assemblages.h"
 #include "chem/oxides.h"
 #include "models/models.h"
 #include "support/printed_value.h"
@@ -25,18 +28,14 @@ enum Slot : int { kFs = 1, kEn, kMgts };
 using testing_support::kWorkedOpx;
 
 void RunModel(CalcState& st, MineralState& m) {
-  if (st.program == Program::Vantor) {
-    RunMineralModelVantor(st, m, kOpxCode);
-  } else {
-    RunMineralModelBrenmar(st, m, kOpxCode);
-  }
+  RunPhaseModel(st, m, kOpxCode);
 }
 
 // One program and method with the values printed for it; a null entry is a
 // value not printed for that combination.
 struct OpxCase {
   const char* name;
-  Program program;
+  const Assemblage* program;
   bool oldMethod;
   const char* lnIdeal[4];  // fs, en, mgts
   const char* lnGamma[4];
@@ -45,27 +44,27 @@ struct OpxCase {
 
 const OpxCase kOpxCases[] = {
     {"VantorCurrentMethod",
-     Program::Vantor,
+     &kVantorAssemblage,
      false,
      {nullptr, "-5.04807", "-0.34512", "-4.0255"},
      {nullptr, "0.25197", "0.01834", "0.41976"},
      {nullptr, "-58737.6", "-4002.1", "-12006.2", "105468.9"}},
     // The activity coefficients are those of the current method.
     {"VantorGudmundssonWood1995",
-     Program::Vantor,
+     &kVantorAssemblage,
      true,
      {nullptr, "-5.02382", "-0.32088", "-2.82249"},
      {nullptr, "0.25197", "0.01834", "0.41976"},
      {nullptr, nullptr, nullptr, nullptr, nullptr}},
     {"BrenmarCurrentMethod",
-     Program::Brenmar,
+     &kBrenmarAssemblage,
      false,
      {nullptr, "-5.04807", "-0.34512", "-4.0255"},
      {nullptr, "0.06828", "0.01464", "0.4363"},
      {nullptr, "182961.7", "12142.0", "12142.0", nullptr}},
     // Ideal solution; the old-method ideal activities are those of vantor.
     {"BrenmarBryndziaWood1990",
-     Program::Brenmar,
+     &kBrenmarAssemblage,
      true,
      {nullptr, "-5.02382", "-0.32088", "-2.82249"},
      {nullptr, "0", "0", "0"},
@@ -111,18 +110,18 @@ TEST_P(OpxWorkedExample, Shares) {
   const int count = st_->EquilibriumCount();
   for (int k = 1; k <= count; ++k) {
     if (c.shares[k] != nullptr) {
-      EXPECT_TRUE(MatchesPrinted(m().opxShare[k], c.shares[k])) << "share " << k;
+      EXPECT_TRUE(MatchesPrinted(m().share[kOpxCode][k], c.shares[k])) << "share " << k;
     }
   }
-  if (c.program == Program::Brenmar) {
-    EXPECT_EQ(m().opxShare[2], m().opxShare[3]);
-    EXPECT_NEAR(m().opxShare[1], -3 * rt * lnFs, 1e-6);
-    EXPECT_NEAR(m().opxShare[2], -3 * rt * lnEn, 1e-6);
+  if (c.program == &kBrenmarAssemblage) {
+    EXPECT_EQ(m().share[kOpxCode][2], m().share[kOpxCode][3]);
+    EXPECT_NEAR(m().share[kOpxCode][1], -3 * rt * lnFs, 1e-6);
+    EXPECT_NEAR(m().share[kOpxCode][2], -3 * rt * lnEn, 1e-6);
   } else {
-    EXPECT_NEAR(m().opxShare[1], rt * lnFs, 1e-6);
-    EXPECT_NEAR(m().opxShare[2], rt * lnEn, 1e-6);
-    EXPECT_NEAR(m().opxShare[3], 3 * rt * lnEn, 1e-6);
-    EXPECT_NEAR(m().opxShare[4], 3 * rt * lnEn - 2 * rt * lnFs, 1e-6);
+    EXPECT_NEAR(m().share[kOpxCode][1], rt * lnFs, 1e-6);
+    EXPECT_NEAR(m().share[kOpxCode][2], rt * lnEn, 1e-6);
+    EXPECT_NEAR(m().share[kOpxCode][3], 3 * rt * lnEn, 1e-6);
+    EXPECT_NEAR(m().share[kOpxCode][4], 3 * rt * lnEn - 2 * rt * lnFs, 1e-6);
   }
 }
 
@@ -132,12 +131,12 @@ INSTANTIATE_TEST_SUITE_P(OpxModel, OpxWorkedExample, ::testing::ValuesIn(kOpxCas
 // The current-method activities differ from the old ones by the T-site
 // factors, which gives the tetrahedral fractions back.
 TEST(OpxModel, TetrahedralSiteOfTheWorkedExample) {
-  auto current = StateAt(Program::Vantor, 40, 1200, false);
-  auto old = StateAt(Program::Vantor, 40, 1200, true);
+  auto current = StateAt(&kVantorAssemblage, 40, 1200, false);
+  auto old = StateAt(&kVantorAssemblage, 40, 1200, true);
   SetAnalysis(current->line.mineral, kWorkedOpx);
   SetAnalysis(old->line.mineral, kWorkedOpx);
-  RunMineralModelVantor(*current, current->line.mineral, kOpxCode);
-  RunMineralModelVantor(*old, old->line.mineral, kOpxCode);
+  RunPhaseModel(*current, current->line.mineral, kOpxCode);
+  RunPhaseModel(*old, old->line.mineral, kOpxCode);
   const auto& a = current->line.mineral.lnIdeal;
   const auto& b = old->line.mineral.lnIdeal;
   const double xSiT = std::exp(2 * (a[kEn] - b[kEn]));
@@ -152,9 +151,9 @@ TEST(OpxModel, FullTetrahedralSiliconLeavesNoAluminiumOnT) {
   // Si above 2 per 6 oxygens: xSiT = 1, xAlT = 0.
   constexpr double kSiRich[11] = {61.0, 0, 1.0, 0, 0.4, 5.0, 0, 33.0, 0.5, 0, 0};
   for (bool old : {false, true}) {
-    auto st = StateAt(Program::Vantor, 20, 1100, old);
+    auto st = StateAt(&kVantorAssemblage, 20, 1100, old);
     SetAnalysis(st->line.mineral, kSiRich);
-    RunMineralModelVantor(*st, st->line.mineral, kOpxCode);
+    RunPhaseModel(*st, st->line.mineral, kOpxCode);
     ASSERT_GE(st->line.mineral.cations[kSi], 2);
     if (old) {
       EXPECT_GT(st->line.mineral.lnIdeal[kMgts], -20) << "old method: xAlM1 xMgM2 only";
@@ -166,7 +165,7 @@ TEST(OpxModel, FullTetrahedralSiliconLeavesNoAluminiumOnT) {
 
 TEST(OpxModel, IronFreeOrthopyroxeneHasNoFerrosilite) {
   constexpr double kEnstatite[11] = {58.0, 0.1, 2.0, 0.3, 0, 0, 0.1, 38.5, 0.8, 0, 0};
-  for (Program program : {Program::Vantor, Program::Brenmar}) {
+  for (const Assemblage* program : {&kVantorAssemblage, &kBrenmarAssemblage}) {
     auto st = StateAt(program, 20, 1100);
     SetAnalysis(st->line.mineral, kEnstatite);
     RunModel(*st, st->line.mineral);
@@ -181,7 +180,7 @@ TEST(OpxModel, IronFreeOrthopyroxeneHasNoFerrosilite) {
 // (the FeO-to-Fe2O3 factor is not the ratio of the molar masses).
 struct EstimateCase {
   const char* name;
-  Program program;
+  const Assemblage* program;
   const char* fe2o3;
   const char* feo;
   const char* cationTotal;
@@ -204,9 +203,9 @@ TEST_P(OpxFerricIron, EstimatedWithTheProgramsLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OpxModel, OpxFerricIron,
-                         ::testing::Values(EstimateCase{"Vantor", Program::Vantor, "1.00021", "5.1",
+                         ::testing::Values(EstimateCase{"Vantor", &kVantorAssemblage, "1.00021", "5.1",
                                                         "4.03734", "0.15000000"},
-                                           EstimateCase{"Brenmar", Program::Brenmar, "0.66680",
+                                           EstimateCase{"Brenmar", &kBrenmarAssemblage, "0.66680",
                                                         "5.4", "4.04030", "0.1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

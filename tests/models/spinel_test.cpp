@@ -8,6 +8,9 @@
 #include <cmath>
 #include <string>
 
+#include "oxybar/equilibria.h"
+#include "support/phase_codes.h"
+#include "assemblages/assemblages.h"
 #include "chem/oxides.h"
 #include "models/mixing.h"
 #include "models/models.h"
@@ -40,9 +43,9 @@ struct SpinelCase {
 class SpinelWorkedValues : public ::testing::TestWithParam<SpinelCase> {
  protected:
   void SetUp() override {
-    st_ = StateAt(Program::Brenmar, 10, 1000, GetParam().oldMethod);
+    st_ = StateAt(&kBrenmarAssemblage, 10, 1000, GetParam().oldMethod);
     SetAnalysis(st_->line.mineral, kWorkedSpinel);
-    RunMineralModelBrenmar(*st_, st_->line.mineral, kSpinelCode);
+    RunPhaseModel(*st_, st_->line.mineral, kSpinelCode);
   }
   const MineralState& m() const { return st_->line.mineral; }
   std::unique_ptr<CalcState> st_;
@@ -103,9 +106,9 @@ TEST_P(SpinelWorkedValues, SharesOfTheThreeEquilibria) {
   const double lnMt = m().lnIdeal[kMt] + m().lnGamma[kMt];
   const double lnSp = m().lnIdeal[kSp] + m().lnGamma[kSp];
   const double lnHc = m().lnIdeal[kHc] + m().lnGamma[kHc];
-  EXPECT_EQ(m().spinelShare[1], m().spinelShare[2]);
-  EXPECT_NEAR(m().spinelShare[1], -2 * rt * lnMt, 1e-6);
-  EXPECT_NEAR(m().spinelShare[3] - m().spinelShare[1], 6 * rt * (lnSp - lnHc), 1e-6);
+  EXPECT_EQ(m().share[kSpinelCode][1], m().share[kSpinelCode][2]);
+  EXPECT_NEAR(m().share[kSpinelCode][1], -2 * rt * lnMt, 1e-6);
+  EXPECT_NEAR(m().share[kSpinelCode][3] - m().share[kSpinelCode][1], 6 * rt * (lnSp - lnHc), 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpinelModel, OldMethodMagnetiteCoefficientIgnoresTheInteractionEnergies) {
-  auto st = StateAt(Program::Brenmar, 10, 1000, true);
+  auto st = StateAt(&kBrenmarAssemblage, 10, 1000, true);
   ASSERT_EQ(st->inputs[34], 0) << "W(sp-hc) is 0 under the old method";
   const double mg = 0.8, al = 1.6, cr = 0.3;
   const double expected =
@@ -125,20 +128,20 @@ TEST(SpinelModel, OldMethodMagnetiteCoefficientIgnoresTheInteractionEnergies) {
   for (double scale : {1.0, 0.0, 3.5}) {
     for (int i = 35; i <= 39; ++i) st->inputs[i] = scale * 10000 * (i - 33);
     SetAnalysis(st->line.mineral, kWorkedSpinel);
-    RunMineralModelBrenmar(*st, st->line.mineral, kSpinelCode);
+    RunPhaseModel(*st, st->line.mineral, kSpinelCode);
     EXPECT_NEAR(st->line.mineral.lnGamma[kMt], expected, 1e-9) << "scale " << scale;
   }
 }
 
 TEST(SpinelModel, FerricIronEstimatedWhenNoFe2O3IsGiven) {
-  auto st = StateAt(Program::Brenmar, 10, 1000);
+  auto st = StateAt(&kBrenmarAssemblage, 10, 1000);
   MineralState& m = st->line.mineral;
   SetAnalysis(m, kSpinelNoFe2O3);
   FormulaFromAnalysis(m, kOxideCount, 4);
   EXPECT_TRUE(MatchesPrinted(m.cationTotal, "3.04427"));
 
   SetAnalysis(m, kSpinelNoFe2O3);
-  RunMineralModelBrenmar(*st, m, kSpinelCode);
+  RunPhaseModel(*st, m, kSpinelCode);
   EXPECT_NEAR(m.cationTotal, 3, 1e-12);
   EXPECT_TRUE(MatchesPrinted(m.cations[kFe3], "0.11634"));
   EXPECT_TRUE(MatchesPrinted(m.cations[kFe2], "0.19361"));
@@ -148,7 +151,7 @@ TEST(SpinelModel, FerricIronEstimatedWhenNoFe2O3IsGiven) {
 }
 
 TEST(SpinelModel, GivenFe2O3IsNeverReestimated) {
-  auto st = StateAt(Program::Brenmar, 10, 1000);
+  auto st = StateAt(&kBrenmarAssemblage, 10, 1000);
   double wt[11];
   for (int i = 0; i < 11; ++i) wt[i] = kSpinelNoFe2O3[i];
   wt[kFe2O3 - 1] = 0.01;
@@ -158,7 +161,7 @@ TEST(SpinelModel, GivenFe2O3IsNeverReestimated) {
   ASSERT_GT(recalculated.cationTotal, 3);
 
   SetAnalysis(st->line.mineral, wt);
-  RunMineralModelBrenmar(*st, st->line.mineral, kSpinelCode);
+  RunPhaseModel(*st, st->line.mineral, kSpinelCode);
   for (int i = 1; i <= kOxideCount; ++i) {
     EXPECT_EQ(st->line.mineral.cations[i], recalculated.cations[i]) << i;
     EXPECT_EQ(st->line.mineral.analysis[i], wt[i - 1]) << i;
@@ -170,23 +173,23 @@ TEST(SpinelModel, NoFerricIronGivesMagnetiteTheFloor) {
   // Fe2O3 0 but no more than 3 cations: no estimate, no Fe3+.
   constexpr double kStoichiometric[11] = {
       0, 0, 0.85 * 101.94, 0.15 * 152.02, 0, 0.2 * 71.85, 0, 0.79 * 40.32, 0, 0, 0};
-  auto st = StateAt(Program::Brenmar, 10, 1000);
+  auto st = StateAt(&kBrenmarAssemblage, 10, 1000);
   SetAnalysis(st->line.mineral, kStoichiometric);
-  RunMineralModelBrenmar(*st, st->line.mineral, kSpinelCode);
+  RunPhaseModel(*st, st->line.mineral, kSpinelCode);
   ASSERT_LE(st->line.mineral.cationTotal, 3);
   EXPECT_EQ(st->line.mineral.analysis[kFe2O3], 0);
   EXPECT_EQ(st->line.mineral.lnIdeal[kMt], -30);
-  EXPECT_TRUE(std::isfinite(st->line.mineral.spinelShare[1]));
+  EXPECT_TRUE(std::isfinite(st->line.mineral.share[kSpinelCode][1]));
 }
 
 TEST(SpinelModel, RerunOnTheUnchangedAnalysisIsIdentical) {
-  auto st = StateAt(Program::Brenmar, 10, 1000);
+  auto st = StateAt(&kBrenmarAssemblage, 10, 1000);
   MineralState first;
   MineralState second;
   SetAnalysis(first, kSpinelNoFe2O3);
   SetAnalysis(second, kSpinelNoFe2O3);
-  RunMineralModelBrenmar(*st, first, kSpinelCode);
-  RunMineralModelBrenmar(*st, second, kSpinelCode);
+  RunPhaseModel(*st, first, kSpinelCode);
+  RunPhaseModel(*st, second, kSpinelCode);
   for (int i = 1; i <= kOxideCount; ++i) {
     EXPECT_EQ(first.cations[i], second.cations[i]);
     EXPECT_EQ(first.analysis[i], second.analysis[i]);
@@ -194,7 +197,7 @@ TEST(SpinelModel, RerunOnTheUnchangedAnalysisIsIdentical) {
   for (int k = 1; k <= 3; ++k) {
     EXPECT_EQ(first.lnIdeal[k], second.lnIdeal[k]);
     EXPECT_EQ(first.lnGamma[k], second.lnGamma[k]);
-    EXPECT_EQ(first.spinelShare[k], second.spinelShare[k]);
+    EXPECT_EQ(first.share[kSpinelCode][k], second.share[kSpinelCode][k]);
   }
 }
 

@@ -2,6 +2,8 @@
 // The redox equilibria of both programs and the FMQ buffer: log fO2 from the
 // reaction constants and the activity terms, the old-method expressions, and
 // the evaluation that re-runs the models on the stored analyses.
+#include "support/phase_codes.h"
+#include "assemblages/assemblages.h"
 #include "oxybar/equilibria.h"
 
 #include <gtest/gtest.h>
@@ -26,21 +28,17 @@ using testing_support::StateAt;
 constexpr Extended kLn10L = 2.302585092994045684_ext;
 
 void Evaluate(CalcState& st, Vec1<double, 4>& out) {
-  if (st.program == Program::Vantor) {
-    EvaluateEquilibriaVantor(st, out);
-  } else {
-    EvaluateEquilibriaBrenmar(st, out);
-  }
+  EvaluateEquilibria(st, out);
 }
 
 // Mineral lines that run no model, and every share 0: each activity term is 0.
 void ZeroActivityTerms(CalcState& st) {
   for (int k = 1; k <= 3; ++k) st.sample.mineralCodes[k] = 59;
   for (int k = 1; k <= 4; ++k) {
-    st.line.mineral.garnetShare[k] = 0;
-    st.line.mineral.opxShare[k] = 0;
-    st.line.mineral.olShare[k] = 0;
-    st.line.mineral.spinelShare[k] = 0;
+    st.line.mineral.share[kGarnetCode][k] = 0;
+    st.line.mineral.share[kOpxCode][k] = 0;
+    st.line.mineral.share[kOlivineCode][k] = 0;
+    st.line.mineral.share[kSpinelCode][k] = 0;
   }
 }
 
@@ -48,7 +46,7 @@ void ZeroActivityTerms(CalcState& st) {
 
 struct ZeroTermCase {
   const char* name;
-  Program program;
+  const Assemblage* program;
   double pressure;
   double celsius;
   bool oldMethod;
@@ -59,7 +57,7 @@ struct ZeroTermCase {
 
 const ZeroTermCase kZeroTermCases[] = {
     {"Vantor1273K10kbar",
-     Program::Vantor,
+     &kVantorAssemblage,
      10,
      1000,
      false,
@@ -69,7 +67,7 @@ const ZeroTermCase kZeroTermCases[] = {
     // Equilibrium 1 by Gudmundsson & Wood 1995 with H1 = -390550; 2-4 keep
     // the expression of the current method.
     {"Vantor1273K10kbarGudmundssonWood1995",
-     Program::Vantor,
+     &kVantorAssemblage,
      10,
      1000,
      true,
@@ -77,7 +75,7 @@ const ZeroTermCase kZeroTermCases[] = {
      "-10.36",
      nullptr},
     {"Vantor1073K20kbar",
-     Program::Vantor,
+     &kVantorAssemblage,
      20,
      800,
      false,
@@ -85,7 +83,7 @@ const ZeroTermCase kZeroTermCases[] = {
      "-12.99",
      nullptr},
     {"Brenmar1273K10kbar",
-     Program::Brenmar,
+     &kBrenmarAssemblage,
      10,
      1000,
      false,
@@ -93,7 +91,7 @@ const ZeroTermCase kZeroTermCases[] = {
      "-10.36",
      "0.07"},
     {"Brenmar1273K10kbarBryndziaWood1990",
-     Program::Brenmar,
+     &kBrenmarAssemblage,
      10,
      1000,
      true,
@@ -113,8 +111,7 @@ TEST_P(ZeroActivityTermTest, LogFO2AndBuffer) {
   for (int k = 1; k <= st->EquilibriumCount(); ++k) {
     EXPECT_TRUE(MatchesPrinted(out[k], c.logFO2[k])) << "equilibrium " << k;
   }
-  const double fmq = c.program == Program::Vantor ? FmqBuffer(st->sample.pressure, st->sample.temperature)
-                                                  : FmqBufferBrenmar(*st);
+  const double fmq = st->method().fmq(st->sample.pressure, st->sample.temperature);
   EXPECT_TRUE(MatchesPrinted(fmq, c.fmq)) << "FMQ";
   if (c.fmqUncertainty != nullptr) {
     EXPECT_TRUE(MatchesPrinted(static_cast<double>(FmqUncertainty(st->sample.rt)), c.fmqUncertainty));
@@ -128,8 +125,8 @@ TEST(FmqBuffer, SameUnderBothMethodsOfVantor) {
   // The buffer takes only P and T; the garnet program has no method variant.
   EXPECT_TRUE(MatchesPrinted(FmqBuffer(10, 1273), "-10.36"));
   EXPECT_TRUE(MatchesPrinted(FmqBuffer(20, 1073), "-12.99"));
-  auto current = StateAt(Program::Brenmar, 10, 1000, false);
-  EXPECT_EQ(FmqBufferBrenmar(*current), FmqBuffer(10, 1273));
+  auto current = StateAt(&kBrenmarAssemblage, 10, 1000, false);
+  EXPECT_EQ(current->method().fmq(10, 1273), FmqBuffer(10, 1273));
 }
 
 // ------------------------------------------------ Activity terms
@@ -138,7 +135,7 @@ TEST(FmqBuffer, SameUnderBothMethodsOfVantor) {
 // enters as -sum / (n R T ln 10), n the O2 of the reaction (3 for vantor's R3).
 struct ShareCase {
   const char* name;
-  Program program;
+  const Assemblage* program;
   bool oldMethod;
 };
 
@@ -155,19 +152,19 @@ TEST_P(ActivityTermTest, SharesOfAllPhasesEnterTheTerm) {
   const double ol[5] = {0, 6000, -250000, 33000, 12500};
   const double third[5] = {0, 150000, 98000, -76000, 4100};
   for (int k = 1; k <= 4; ++k) {
-    st->line.mineral.opxShare[k] = opx[k];
-    st->line.mineral.olShare[k] = ol[k];
-    if (c.program == Program::Vantor) {
-      st->line.mineral.garnetShare[k] = third[k];
+    st->line.mineral.share[kOpxCode][k] = opx[k];
+    st->line.mineral.share[kOlivineCode][k] = ol[k];
+    if (c.program == &kVantorAssemblage) {
+      st->line.mineral.share[kGarnetCode][k] = third[k];
     } else {
-      st->line.mineral.spinelShare[k] = third[k];
+      st->line.mineral.share[kSpinelCode][k] = third[k];
     }
   }
   Vec1<double, 4> out;
   Evaluate(*st, out);
   const Extended t = st->sample.temperature;
   for (int k = 1; k <= st->EquilibriumCount(); ++k) {
-    const int n = (c.program == Program::Vantor && k == 3) ? 3 : 1;
+    const int n = (c.program == &kVantorAssemblage && k == 3) ? 3 : 1;
     const double sigma = opx[k] + ol[k] + third[k];
     const double shift = static_cast<double>(-sigma / (n * 8.3143_ext * t * kLn10L));
     EXPECT_NEAR(out[k] - base[k], shift, 1e-12) << "equilibrium " << k;
@@ -175,16 +172,16 @@ TEST_P(ActivityTermTest, SharesOfAllPhasesEnterTheTerm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Equilibria, ActivityTermTest,
-                         ::testing::Values(ShareCase{"Vantor", Program::Vantor, false},
-                                           ShareCase{"VantorOld", Program::Vantor, true},
-                                           ShareCase{"Brenmar", Program::Brenmar, false},
-                                           ShareCase{"BrenmarOld", Program::Brenmar, true}),
+                         ::testing::Values(ShareCase{"Vantor", &kVantorAssemblage, false},
+                                           ShareCase{"VantorOld", &kVantorAssemblage, true},
+                                           ShareCase{"Brenmar", &kBrenmarAssemblage, false},
+                                           ShareCase{"BrenmarOld", &kBrenmarAssemblage, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------- Samples with worked minerals
 
-std::unique_ptr<CalcState> Sample(Program program, bool oldMethod) {
-  return program == Program::Vantor ? GarnetSample(oldMethod) : SpinelSample(oldMethod);
+std::unique_ptr<CalcState> Sample(const Assemblage* program, bool oldMethod) {
+  return program == &kVantorAssemblage ? GarnetSample(oldMethod) : SpinelSample(oldMethod);
 }
 
 class SampleEquilibria : public ::testing::TestWithParam<ShareCase> {};
@@ -221,8 +218,8 @@ TEST_P(SampleEquilibria, TakesTheAnalysesFromInputsOnlyAndLeavesThemUnchanged) {
 
 TEST_P(SampleEquilibria, EachReactionConstantEntersItsOwnEquilibriumAlone) {
   const ShareCase& c = GetParam();
-  const int firstH = c.program == Program::Vantor ? 56 : 47;
-  const int count = c.program == Program::Vantor ? 4 : 3;
+  const int firstH = c.program == &kVantorAssemblage ? 56 : 47;
+  const int count = c.program == &kVantorAssemblage ? 4 : 3;
   auto st = Sample(c.program, c.oldMethod);
   Vec1<double, 4> base;
   Evaluate(*st, base);
@@ -233,9 +230,9 @@ TEST_P(SampleEquilibria, EachReactionConstantEntersItsOwnEquilibriumAlone) {
     Evaluate(*changed, out);
     for (int k = 1; k <= count; ++k) {
       // Bryndzia & Wood 1990 write equilibrium 1 without H1.
-      const bool depends = k == h && !(c.program == Program::Brenmar && c.oldMethod && k == 1);
+      const bool depends = k == h && !(c.program == &kBrenmarAssemblage && c.oldMethod && k == 1);
       if (depends) {
-        const int n = (c.program == Program::Vantor && k == 3) ? 3 : 1;
+        const int n = (c.program == &kVantorAssemblage && k == 3) ? 3 : 1;
         EXPECT_NEAR(out[k] - base[k], 5000 / (n * 8.3143 * st->sample.temperature * std::log(10.0)), 1e-9)
             << "H" << h << ", equilibrium " << k;
       } else {
@@ -246,10 +243,10 @@ TEST_P(SampleEquilibria, EachReactionConstantEntersItsOwnEquilibriumAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Equilibria, SampleEquilibria,
-                         ::testing::Values(ShareCase{"Vantor", Program::Vantor, false},
-                                           ShareCase{"VantorOld", Program::Vantor, true},
-                                           ShareCase{"Brenmar", Program::Brenmar, false},
-                                           ShareCase{"BrenmarOld", Program::Brenmar, true}),
+                         ::testing::Values(ShareCase{"Vantor", &kVantorAssemblage, false},
+                                           ShareCase{"VantorOld", &kVantorAssemblage, true},
+                                           ShareCase{"Brenmar", &kBrenmarAssemblage, false},
+                                           ShareCase{"BrenmarOld", &kBrenmarAssemblage, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GarnetEquilibria, ActivityTermsOfTheWorkedMinerals) {
@@ -257,10 +254,10 @@ TEST(GarnetEquilibria, ActivityTermsOfTheWorkedMinerals) {
   // (current method, 1473 K, 40 kbar) summed per equilibrium.
   auto st = GarnetSample(false);
   Vec1<double, 4> out;
-  EvaluateEquilibriaVantor(*st, out);
+  EvaluateEquilibria(*st, out);
   ZeroActivityTerms(*st);
   Vec1<double, 4> zero;
-  EvaluateEquilibriaVantor(*st, zero);
+  EvaluateEquilibria(*st, zero);
   const double garnet[5] = {0, 336661.1, 336661.1, 893941.5, 113451.2};
   const double opx[5] = {0, -58737.6, -4002.1, -12006.2, 105468.9};
   const double ol[5] = {0, -210081.7, -260218.7, -630245.0, -210081.7};
@@ -274,16 +271,16 @@ TEST(GarnetEquilibria, ActivityTermsOfTheWorkedMinerals) {
 TEST(GarnetEquilibria, MissingMineralKeepsTheSharesOfItsLastRun) {
   auto st = GarnetSample(false);
   Vec1<double, 4> full;
-  EvaluateEquilibriaVantor(*st, full);
+  EvaluateEquilibria(*st, full);
   // Olivine shares of the complete sample stay; a sample with two
   // orthopyroxene lines and no olivine line reuses them.
   st->sample.mineralCodes[3] = 2;
   Vec1<double, 4> out;
-  EvaluateEquilibriaVantor(*st, out);
+  EvaluateEquilibria(*st, out);
   for (int k = 1; k <= 4; ++k) EXPECT_EQ(out[k], full[k]) << k;
   // A different olivine left from elsewhere changes the result.
-  for (int k = 1; k <= 4; ++k) st->line.mineral.olShare[k] += 1000;
-  EvaluateEquilibriaVantor(*st, out);
+  for (int k = 1; k <= 4; ++k) st->line.mineral.share[kOlivineCode][k] += 1000;
+  EvaluateEquilibria(*st, out);
   EXPECT_NE(out[1], full[1]);
 }
 

@@ -3,6 +3,7 @@
 // stands for a sample under each method, which equilibria appear, and which
 // samples are left out. The collected values are checked against the numbers
 // the report prints for the same run.
+#include "assemblages/assemblages.h"
 #include "report/plot_data.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +49,14 @@ const std::string kSpinelFile = kHeader +
                                 "S-4\n18.5 1060\n" + kSpinel + kSpOpx + kSpOl + "*\n";
 
 struct Run {
-  Run(Program p, bool oldMethod) : plot(p, oldMethod) {}
+  Run(const Assemblage* p, bool oldMethod) : plot(*p, oldMethod) {}
   std::string report;
   PlotCollector plot;
 };
 
-std::unique_ptr<Run> RunFile(Program p, bool oldMethod, const std::string& text) {
+std::unique_ptr<Run> RunFile(const Assemblage* p, bool oldMethod, const std::string& text) {
   auto run = std::make_unique<Run>(p, oldMethod);
-  CalcState st(p);
+  CalcState st(*p);
   st.useOldMethod = oldMethod;
   SampleReader in;
   in.OpenText(text);
@@ -63,11 +64,7 @@ std::unique_ptr<Run> RunFile(Program p, bool oldMethod, const std::string& text)
   out.CreateInMemory();
   run->plot.OnRunStart("/data/xeno_o.txt");
   try {
-    if (p == Program::Vantor) {
-      RunPipelineVantor(st, in, out, &run->plot);
-    } else {
-      RunPipelineBrenmar(st, in, out, &run->plot);
-    }
+    RunPipeline(st, in, out, &run->plot);
   } catch (const RunError& e) {
     ADD_FAILURE() << DescribeRunError(e);
   }
@@ -135,7 +132,7 @@ void ExpectPrinted(double collected, double printed, const char* what) {
 }
 
 struct MethodCase {
-  Program program;
+  const Assemblage* program;
   bool oldMethod;
   const std::string* file;
   std::vector<std::string> names;  // the samples that have a results section
@@ -144,22 +141,22 @@ struct MethodCase {
 
 TEST(PlotDataTest, EachReportedSampleWithTheValuesItsMethodReports) {
   const MethodCase cases[] = {
-      {Program::Vantor, false, &kGarnetFile, {"G-1 first", "G-3 third"}, {}},
-      {Program::Vantor, true, &kGarnetFile, {"G-1 first", "G-3 third"}, {}},
-      {Program::Brenmar, false, &kSpinelFile, {"S-1", "S-2 no Fe3+", "S-4"}, {1}},
-      {Program::Brenmar, true, &kSpinelFile, {"S-1", "S-2 no Fe3+", "S-4"}, {}},
+      {&kVantorAssemblage, false, &kGarnetFile, {"G-1 first", "G-3 third"}, {}},
+      {&kVantorAssemblage, true, &kGarnetFile, {"G-1 first", "G-3 third"}, {}},
+      {&kBrenmarAssemblage, false, &kSpinelFile, {"S-1", "S-2 no Fe3+", "S-4"}, {1}},
+      {&kBrenmarAssemblage, true, &kSpinelFile, {"S-1", "S-2 no Fe3+", "S-4"}, {}},
   };
   for (const MethodCase& c : cases) {
-    SCOPED_TRACE(std::string(c.program == Program::Vantor ? "vantor" : "brenmar") +
+    SCOPED_TRACE(std::string(c.program == &kVantorAssemblage ? "vantor" : "brenmar") +
                  (c.oldMethod ? " old method" : " new method"));
     const auto run = RunFile(c.program, c.oldMethod, *c.file);
     const PlotData& data = run->plot.data();
     EXPECT_TRUE(run->plot.complete());
-    EXPECT_EQ(data.program, c.program);
+    EXPECT_EQ(data.assemblage, c.program);
     EXPECT_EQ(data.oldMethod, c.oldMethod);
     EXPECT_EQ(data.showsMean(), !c.oldMethod);
     EXPECT_EQ(data.reportPath, "/data/xeno_o.txt");
-    EXPECT_EQ(data.equilibriumCount, c.program == Program::Vantor ? 4 : 3);
+    EXPECT_EQ(data.equilibriumCount, c.program == &kVantorAssemblage ? 4 : 3);
 
     const std::vector<Printed> printed = ReadReport(run->report, c.oldMethod);
     ASSERT_EQ(printed.size(), c.names.size()) << run->report;
@@ -188,8 +185,8 @@ TEST(PlotDataTest, EachReportedSampleWithTheValuesItsMethodReports) {
 // A run starts the collection afresh; until it ends the collection is not
 // complete.
 TEST(PlotDataTest, EachRunStartsAfresh) {
-  PlotCollector plot(Program::Vantor, false);
-  CalcState st(Program::Vantor);
+  PlotCollector plot(kVantorAssemblage, false);
+  CalcState st(kVantorAssemblage);
   st.sample.name = "first";
   plot.OnRunStart("a_o.txt");
   plot.OnSampleResults(st);
@@ -214,7 +211,7 @@ TEST(PlotDataTest, EachRunStartsAfresh) {
 // Values the calculation could not give stay what they are: the plot skips
 // them, the collection keeps the sample.
 TEST(PlotDataTest, NotFiniteValuesArePassedOn) {
-  CalcState st(Program::Vantor);
+  CalcState st(kVantorAssemblage);
   st.sample.name = "odd";
   st.sample.pressure = 30;
   st.results.fmqLogFO2 = -10;
@@ -226,7 +223,7 @@ TEST(PlotDataTest, NotFiniteValuesArePassedOn) {
   st.results.covLogFO2(3, 3) = -1;  // no square root
   st.results.meanLogFO2 = NAN;
   st.results.meanSigma = 0.3;
-  PlotCollector plot(Program::Vantor, false);
+  PlotCollector plot(kVantorAssemblage, false);
   plot.OnRunStart("x_o.txt");
   plot.OnSampleResults(st);
   ASSERT_EQ(plot.data().samples.size(), 1u);

@@ -2,6 +2,7 @@
 // Layout of the report: head, sample header, mineral table and results section
 // of both programs under both methods, the lines that join, and the warning
 // lines about a sample's mineral lines.
+#include "assemblages/assemblages.h"
 #include "report/report.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,8 @@ namespace {
 const std::string kRule38(38, '-');
 const std::string kRule92(92, '-');
 
-std::unique_ptr<CalcState> State(Program p, bool oldMethod = false) {
-  auto st = std::make_unique<CalcState>(p);
+std::unique_ptr<CalcState> State(const Assemblage* p, bool oldMethod = false) {
+  auto st = std::make_unique<CalcState>(*p);
   st->useOldMethod = oldMethod;
   DataSetup(*st);
   return st;
@@ -65,21 +66,22 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 
 TEST(ReportHeadTest, ProgramLineMethodLineAndEmptyLine) {
   struct Row {
-    Program program;
+    const Assemblage* program;
     bool oldMethod;
     std::string text;
   } rows[] = {
-      {Program::Vantor, false,
+      {&kVantorAssemblage, false,
        "Output from program Vantor (Quillan, modified Jan 2016)\n"
        "Using method and data of Castrell, Quillan & Pennow 2016\n\n"},
-      {Program::Vantor, true,
+      {&kVantorAssemblage, true,
        "Output from program Vantor (Quillan, modified Jan 2016)\n"
        "Using method and data of Gudmundsson & Wood 1995\n\n"},
-      {Program::Brenmar, false,
-       "Output from program brenmar (Quillan, modified Jan 2016)\n"
+      // The spinel program's report starts with an empty line.
+      {&kBrenmarAssemblage, false,
+       "\nOutput from program brenmar (Quillan, modified Jan 2016)\n"
        "Using method and data of Castrell, Quillan & Pennow 2016\n\n"},
-      {Program::Brenmar, true,
-       "Output from program brenmar (Quillan, modified Jan 2016)\n"
+      {&kBrenmarAssemblage, true,
+       "\nOutput from program brenmar (Quillan, modified Jan 2016)\n"
        "Using method and data of Bryndzia & Wood 1990\n\n"},
   };
   for (const Row& r : rows) {
@@ -90,7 +92,7 @@ TEST(ReportHeadTest, ProgramLineMethodLineAndEmptyLine) {
 
 struct HeaderCase {
   const char* label;
-  Program program;
+  const Assemblage* program;
   std::string name;
   double pressure;
   double temperature;  // as read, deg C
@@ -111,20 +113,20 @@ TEST_P(SampleHeaderTest, RuleNameLineAndOpenRule) {
 INSTANTIATE_TEST_SUITE_P(
     Samples, SampleHeaderTest,
     ::testing::Values(
-        HeaderCase{"Garnet", Program::Vantor, "KV-01 coarse", 15, 1000,
+        HeaderCase{"Garnet", &kVantorAssemblage, "KV-01 coarse", 15, 1000,
                    kRule92 + "\nSample: KV-01 coarse          for P =  15.0 kbar   and T = 1000 "
                              "deg C\n" + kRule92},
-        HeaderCase{"NameAsRead", Program::Vantor, " *\t", 35.25, 965.4,
+        HeaderCase{"NameAsRead", &kVantorAssemblage, " *\t", 35.25, 965.4,
                    kRule92 + "\nSample:  *\t          for P =  35.3 kbar   and T =  965 deg C\n" +
                        kRule92},
-        HeaderCase{"WideValues", Program::Vantor, "", 123.45, 10000.5,
+        HeaderCase{"WideValues", &kVantorAssemblage, "", 123.45, 10000.5,
                    kRule92 + "\nSample:           for P = 123.5 kbar   and T = 10001 deg C\n" +
                        kRule92},
-        HeaderCase{"NegativeValues", Program::Vantor, "x", -5, -20,
+        HeaderCase{"NegativeValues", &kVantorAssemblage, "x", -5, -20,
                    kRule92 + "\nSample: x          for P =  -5.0 kbar   and T =  -20 deg C\n" +
                        kRule92},
         // The spinel program ends the current line instead of a first rule.
-        HeaderCase{"Spinel", Program::Brenmar, "SP-11", 15, 1010,
+        HeaderCase{"Spinel", &kBrenmarAssemblage, "SP-11", 15, 1010,
                    "\nSample: SP-11          for P =  15.0 kbar   and T = 1010 deg C\n" +
                        kRule92}),
     [](const auto& info) { return info.param.label; });
@@ -171,7 +173,7 @@ const std::string kCatSigmaLine =
     "cat +/-   0.001  0.002  0.003  0.004  0.005  0.006  0.007  0.008  0.009  0.010  0.011";
 
 TEST(MineralTableTest, GarnetProgramTable) {
-  auto st = State(Program::Vantor);
+  auto st = State(&kVantorAssemblage);
   FillMineral(*st, 1);
   const std::string want = "\ng\n" + kOxidesLine + "\n" + kWtLine + "\n" + kCationsLine +
                            "\n" + kCatSigmaLine + "\n" +
@@ -187,7 +189,7 @@ TEST(MineralTableTest, GarnetProgramTable) {
 // The spinel program adds the root of the summed cation variances under the
 // total and reports its own end-member names.
 TEST(MineralTableTest, SpinelProgramTable) {
-  auto st = State(Program::Brenmar);
+  auto st = State(&kBrenmarAssemblage);
   FillMineral(*st, 1);
   const std::string want = "\nsp\n" + kOxidesLine + "\n" + kWtLine + "\n" + kCationsLine +
                            "\n" + kCatSigmaLine + "  0.022\n" +
@@ -199,12 +201,12 @@ TEST(MineralTableTest, SpinelProgramTable) {
 TEST(MineralTableTest, ReportedEndMemberNamesOfEachProgram) {
   const char* all[] = {"sk", "py", "al", "fa", "fo", "fs", "en", "mt", "sp", "hc",
                        "gr", "uv", "mgts", "di", "hed", "jd", "cats", "acm", "alm", "andr", "mc"};
-  for (const Program p : {Program::Vantor, Program::Brenmar}) {
+  for (const Assemblage* const p : {&kVantorAssemblage, &kBrenmarAssemblage}) {
     auto st = State(p);
     FillMineral(*st, 2);
     std::string rows;
     const std::vector<std::string> reported =
-        p == Program::Vantor
+        p == &kVantorAssemblage
             ? std::vector<std::string>{"sk", "py", "al", "fa", "fo", "fs", "en"}
             : std::vector<std::string>{"fa", "fo", "fs", "en", "mt", "sp", "hc"};
     // Eleven slots at a time, in slot order.
@@ -225,13 +227,13 @@ TEST(MineralTableTest, ReportedEndMemberNamesOfEachProgram) {
       const std::string text = Written([&](ReportWriter& out) { WriteMineralTable(*st, out); });
       const std::size_t rowsStart = text.find("ln a (");
       EXPECT_EQ(rowsStart == std::string::npos ? "" : text.substr(rowsStart), want)
-          << (p == Program::Vantor ? "vantor" : "brenmar") << " from " << all[first];
+          << (p == &kVantorAssemblage ? "vantor" : "brenmar") << " from " << all[first];
     }
   }
 }
 
 TEST(MineralTableTest, OnlySlotsUpToTheEndMemberCount) {
-  auto st = State(Program::Vantor);
+  auto st = State(&kVantorAssemblage);
   FillMineral(*st, 3);
   st->line.mineral.endMemberCount = 2;  // "sk" in slot 4 is left from another model
   const std::string text = Written([&](ReportWriter& out) { WriteMineralTable(*st, out); });
@@ -241,9 +243,9 @@ TEST(MineralTableTest, OnlySlotsUpToTheEndMemberCount) {
 }
 
 TEST(MineralTableTest, CodeWithoutNameGivesAnEmptyNameLine) {
-  for (const auto& [program, code] : {std::pair{Program::Vantor, 59}, std::pair{Program::Vantor, 5},
-                                      std::pair{Program::Brenmar, 49},
-                                      std::pair{Program::Brenmar, 4}}) {
+  for (const auto& [program, code] : {std::pair{&kVantorAssemblage, 59}, std::pair{&kVantorAssemblage, 5},
+                                      std::pair{&kBrenmarAssemblage, 49},
+                                      std::pair{&kBrenmarAssemblage, 4}}) {
     auto st = State(program);
     FillMineral(*st, code);
     const std::string text = Written([&](ReportWriter& out) { WriteMineralTable(*st, out); });
@@ -252,7 +254,7 @@ TEST(MineralTableTest, CodeWithoutNameGivesAnEmptyNameLine) {
 }
 
 TEST(MineralTableTest, NotFiniteValuesKeepTheirColumns) {
-  auto st = State(Program::Vantor);
+  auto st = State(&kVantorAssemblage);
   FillMineral(*st, 1);
   st->line.mineral.cations[kSi] = std::numeric_limits<double>::quiet_NaN();
   st->line.mineral.cationTotal = std::numeric_limits<double>::infinity();
@@ -316,7 +318,7 @@ const std::string kWarnings =
 
 struct ResultsCase {
   const char* label;
-  Program program;
+  const Assemblage* program;
   bool oldMethod;
   bool garnetWarning;
   bool sampleWarnings;
@@ -342,39 +344,39 @@ TEST_P(ResultsSectionTest, Lines) {
 INSTANTIATE_TEST_SUITE_P(
     Methods, ResultsSectionTest,
     ::testing::Values(
-        ResultsCase{"GarnetNewMethod", Program::Vantor, false, false, false, 0.5,
+        ResultsCase{"GarnetNewMethod", &kVantorAssemblage, false, false, false, 0.5,
                     kOpening + kFmqRow + "\n" + kGarnetRows + "\n" + kGarnetMean + kClosing},
-        ResultsCase{"GarnetNewMethodWithGarnetWarning", Program::Vantor, false, true, false, 0.5,
+        ResultsCase{"GarnetNewMethodWithGarnetWarning", &kVantorAssemblage, false, true, false, 0.5,
                     kOpening + kFmqRow + "\n" + kGarnetRows + "\n" + kGarnetMean +
                         kGarnetWarningLine + kClosing},
-        ResultsCase{"GarnetNewMethodWarningsAfterGarnetWarning", Program::Vantor, false, true,
+        ResultsCase{"GarnetNewMethodWarningsAfterGarnetWarning", &kVantorAssemblage, false, true,
                     true, 0.5,
                     kOpening + kFmqRow + "\n" + kGarnetRows + "\n" + kGarnetMean +
                         kGarnetWarningLine + kWarnings + kClosing},
-        ResultsCase{"GarnetNewMethodWarningsAfterMean", Program::Vantor, false, false, true, 0.5,
+        ResultsCase{"GarnetNewMethodWarningsAfterMean", &kVantorAssemblage, false, false, true, 0.5,
                     kOpening + kFmqRow + "\n" + kGarnetRows + "\n" + kGarnetMean + kWarnings +
                         kClosing},
         // The old method leaves its closing rule open and has no garnet warning.
-        ResultsCase{"GarnetOldMethod", Program::Vantor, true, true, false, 0.5,
+        ResultsCase{"GarnetOldMethod", &kVantorAssemblage, true, true, false, 0.5,
                     kOpening + kGarnetR1 + kFmqValueRow + kRule38},
-        ResultsCase{"GarnetOldMethodWarningsAfterFmq", Program::Vantor, true, true, true, 0.5,
+        ResultsCase{"GarnetOldMethodWarningsAfterFmq", &kVantorAssemblage, true, true, true, 0.5,
                     kOpening + kGarnetR1 + kFmqValueRow + kWarnings + kRule38},
-        ResultsCase{"SpinelNewMethod", Program::Brenmar, false, false, false, 0.005,
+        ResultsCase{"SpinelNewMethod", &kBrenmarAssemblage, false, false, false, 0.005,
                     kOpening + kFmqRow + "\n" + kSpinelRows + "\n" + kSpinelMean + kClosing},
-        ResultsCase{"SpinelNewMethodWarningsAfterMean", Program::Brenmar, false, false, true, 0.5,
+        ResultsCase{"SpinelNewMethodWarningsAfterMean", &kBrenmarAssemblage, false, false, true, 0.5,
                     kOpening + kFmqRow + "\n" + kSpinelRows + "\n" + kSpinelMean + kWarnings +
                         kClosing},
-        ResultsCase{"SpinelWithoutFerricIron", Program::Brenmar, false, false, false, 0.0049,
+        ResultsCase{"SpinelWithoutFerricIron", &kBrenmarAssemblage, false, false, false, 0.0049,
                     kOpening + kFmqRow + "\nNo Fe3+ in spinel. Calculation invalid\n" +
                         kClosing},
-        ResultsCase{"SpinelWithoutFerricIronWarningsAfterMessage", Program::Brenmar, false,
+        ResultsCase{"SpinelWithoutFerricIronWarningsAfterMessage", &kBrenmarAssemblage, false,
                     false, true, 0.0,
                     kOpening + kFmqRow + "\nNo Fe3+ in spinel. Calculation invalid\n" +
                         kWarnings + kClosing},
         // The old method makes no ferric-iron check.
-        ResultsCase{"SpinelOldMethod", Program::Brenmar, true, false, false, 0.0,
+        ResultsCase{"SpinelOldMethod", &kBrenmarAssemblage, true, false, false, 0.0,
                     kOpening + kSpinelR1 + kFmqValueRow + kRule38},
-        ResultsCase{"SpinelOldMethodWarningsAfterFmq", Program::Brenmar, true, false, true, 0.5,
+        ResultsCase{"SpinelOldMethodWarningsAfterFmq", &kBrenmarAssemblage, true, false, true, 0.5,
                     kOpening + kSpinelR1 + kFmqValueRow + kWarnings + kRule38}),
     [](const auto& info) { return info.param.label; });
 
@@ -392,7 +394,7 @@ TEST(ResultsSectionTest, FmqUncertaintyIsEvaluatedInExtendedPrecision) {
 // A singular covariance of the log fO2 values prints "Nan" for the mean, its
 // uncertainty, its DelFMQ and f.
 TEST(ResultsSectionTest, SingularCovarianceGivesNanInTheMeanRow) {
-  for (const Program p : {Program::Vantor, Program::Brenmar}) {
+  for (const Assemblage* const p : {&kVantorAssemblage, &kBrenmarAssemblage}) {
     auto st = State(p);
     FillResults(*st);
     const int n = st->EquilibriumCount();
@@ -401,7 +403,7 @@ TEST(ResultsSectionTest, SingularCovarianceGivesNanInTheMeanRow) {
     }
     WeightedMean(st->results.logFO2, st->results.covLogFO2, st->results.meanLogFO2, st->results.meanSigma, st->results.meanFit, n);
     const std::string text = Written([&](ReportWriter& out) { WriteResults(*st, out); });
-    const std::string limit = p == Program::Vantor ? "1.61" : "1.73";
+    const std::string limit = p == &kVantorAssemblage ? "1.61" : "1.73";
     EXPECT_NE(text.find("\n   avfo2       Nan       Nan       Nan          with  f =   Nan   "
                         "(limit " + limit + ")\n"),
               std::string::npos)
@@ -410,7 +412,7 @@ TEST(ResultsSectionTest, SingularCovarianceGivesNanInTheMeanRow) {
 }
 
 TEST(ResultsSectionTest, NotFiniteResultsKeepTheirRows) {
-  auto st = State(Program::Vantor);
+  auto st = State(&kVantorAssemblage);
   FillResults(*st);
   st->results.logFO2[2] = std::numeric_limits<double>::infinity();
   st->results.covLogFO2(3, 3) = -1;  // its root is not a number
@@ -444,19 +446,15 @@ std::string Sample(const std::string& name, const std::vector<std::string>& mine
   return s;
 }
 
-std::string RunReport(Program p, bool oldMethod, const std::string& samples) {
-  auto st = std::make_unique<CalcState>(p);
+std::string RunReport(const Assemblage* p, bool oldMethod, const std::string& samples) {
+  auto st = std::make_unique<CalcState>(*p);
   st->useOldMethod = oldMethod;
   SampleReader in;
   in.OpenText("SiO2 TiO2 Al2O3 Cr2O3 Fe2O3 FeO MnO MgO CaO Na2O K2O\n" + samples + "*\n");
   ReportWriter out;
   out.CreateInMemory();
   try {
-    if (p == Program::Vantor) {
-      RunPipelineVantor(*st, in, out);
-    } else {
-      RunPipelineBrenmar(*st, in, out);
-    }
+    RunPipeline(*st, in, out);
   } catch (const RunError& e) {
     ADD_FAILURE() << DescribeRunError(e);
   }
@@ -488,7 +486,7 @@ int Count(const std::string& text, const std::string& piece) {
 }
 
 TEST(WholeReportTest, OneGarnetSampleUnderTheNewMethod) {
-  const std::vector<std::string> l = SplitLines(RunReport(Program::Vantor, false,
+  const std::vector<std::string> l = SplitLines(RunReport(&kVantorAssemblage, false,
                                                           GarnetSample("S1")));
   const std::vector<std::string> shape = {
       "Output from program Vantor (Quillan, modified Jan 2016)",
@@ -529,20 +527,21 @@ TEST(WholeReportTest, OneGarnetSampleUnderTheNewMethod) {
 }
 
 TEST(WholeReportTest, OneSpinelSampleUnderTheNewMethod) {
-  const std::string text = RunReport(Program::Brenmar, false, SpinelSample("P1"));
+  const std::string text = RunReport(&kBrenmarAssemblage, false, SpinelSample("P1"));
   const std::vector<std::string> l = SplitLines(text);
-  ASSERT_GE(l.size(), 12u);
-  EXPECT_EQ(l[0], "Output from program brenmar (Quillan, modified Jan 2016)");
-  EXPECT_EQ(l[1], "Using method and data of Castrell, Quillan & Pennow 2016");
-  EXPECT_EQ(l[2], "");
-  EXPECT_EQ(l[3], "");  // the sample header ends the current line first
-  EXPECT_EQ(l[4], "Sample: P1          for P =  15.0 kbar   and T = 1000 deg C");
-  EXPECT_EQ(l[5], kRule92);
-  EXPECT_EQ(l[6], "sp");
-  EXPECT_EQ(l[10].size(), 92u);  // "cat +/- " with the root of the summed variances
-  EXPECT_TRUE(StartsWith(l[11], "ln a (sp)   ="));
-  EXPECT_TRUE(StartsWith(l[12], "ln a (hc)   ="));
-  EXPECT_TRUE(StartsWith(l[13], "ln a (mt)   ="));
+  ASSERT_GE(l.size(), 13u);
+  EXPECT_EQ(l[0], "");  // the report's own first line
+  EXPECT_EQ(l[1], "Output from program brenmar (Quillan, modified Jan 2016)");
+  EXPECT_EQ(l[2], "Using method and data of Castrell, Quillan & Pennow 2016");
+  EXPECT_EQ(l[3], "");
+  EXPECT_EQ(l[4], "");  // the sample header ends the current line first
+  EXPECT_EQ(l[5], "Sample: P1          for P =  15.0 kbar   and T = 1000 deg C");
+  EXPECT_EQ(l[6], kRule92);
+  EXPECT_EQ(l[7], "sp");
+  EXPECT_EQ(l[11].size(), 92u);  // "cat +/- " with the root of the summed variances
+  EXPECT_TRUE(StartsWith(l[12], "ln a (sp)   ="));
+  EXPECT_TRUE(StartsWith(l[13], "ln a (hc)   ="));
+  EXPECT_TRUE(StartsWith(l[14], "ln a (mt)   ="));
   const int r1 = Find(l, "      R1");
   ASSERT_GT(r1, 0);
   EXPECT_TRUE(StartsWith(l[static_cast<std::size_t>(r1) + 2], "      R3"));
@@ -553,7 +552,7 @@ TEST(WholeReportTest, OneSpinelSampleUnderTheNewMethod) {
 
 TEST(WholeReportTest, GarnetOldMethodJoinsRulesIntoOneLineOf130) {
   const std::string text =
-      RunReport(Program::Vantor, true, GarnetSample("S1") + GarnetSample("S2"));
+      RunReport(&kVantorAssemblage, true, GarnetSample("S1") + GarnetSample("S2"));
   const std::vector<std::string> l = SplitLines(text);
   const int joined = Find(l, std::string(130, '-'));
   ASSERT_GT(joined, 0) << text;
@@ -568,7 +567,7 @@ TEST(WholeReportTest, GarnetOldMethodJoinsRulesIntoOneLineOf130) {
 
 TEST(WholeReportTest, SpinelOldMethodEndsTheRuleBeforeTheNextSample) {
   const std::string text =
-      RunReport(Program::Brenmar, true, SpinelSample("P1") + SpinelSample("P2"));
+      RunReport(&kBrenmarAssemblage, true, SpinelSample("P1") + SpinelSample("P2"));
   EXPECT_NE(text.find("\n" + kRule38 + "\nSample: P2 "), std::string::npos) << text;
   EXPECT_TRUE(EndsWith(text, "\n" + kRule38));
   EXPECT_NE(text.find("          2mt + 3fs = 6fa + O2\n     FMQ"), std::string::npos);
@@ -577,13 +576,13 @@ TEST(WholeReportTest, SpinelOldMethodEndsTheRuleBeforeTheNextSample) {
 
 TEST(WholeReportTest, SpinelNewMethodSeparatesSamplesBySixEmptyLines) {
   const std::string text =
-      RunReport(Program::Brenmar, false, SpinelSample("P1") + SpinelSample("P2"));
+      RunReport(&kBrenmarAssemblage, false, SpinelSample("P1") + SpinelSample("P2"));
   EXPECT_NE(text.find("\n" + kRule38 + "\n\n\n\n\n\n\nSample: P2 "), std::string::npos);
 }
 
 TEST(WholeReportTest, GarnetNewMethodSeparatesSamplesByFiveEmptyLines) {
   const std::string text =
-      RunReport(Program::Vantor, false, GarnetSample("S1") + GarnetSample("S2"));
+      RunReport(&kVantorAssemblage, false, GarnetSample("S1") + GarnetSample("S2"));
   EXPECT_NE(text.find("\n" + kRule38 + "\n\n\n\n\n\n" + kRule92 + "\nSample: S2 "),
             std::string::npos);
 }
@@ -593,7 +592,7 @@ TEST(WholeReportTest, GarnetNewMethodSeparatesSamplesByFiveEmptyLines) {
 TEST(WholeReportTest, SuppressedGarnetFirstJoinsRulesIntoOneLineOf184) {
   for (const bool oldMethod : {false, true}) {
     const std::string text = RunReport(
-        Program::Vantor, oldMethod,
+        &kVantorAssemblage, oldMethod,
         GarnetSample("S1") +
             Sample("S2", {kLowSilicaGarnet + " g", kOpx + " opx", kOl + " Ol"}) +
             GarnetSample("S3"));
@@ -612,7 +611,7 @@ TEST(WholeReportTest, SuppressedGarnetFirstJoinsRulesIntoOneLineOf184) {
 
 TEST(WholeReportTest, SuppressedLastSampleLeavesItsRuleOfNinetyTwoOpen) {
   const std::string text = RunReport(
-      Program::Vantor, false,
+      &kVantorAssemblage, false,
       GarnetSample("S1") + Sample("S2", {kLowSilicaGarnet + " g", kOpx + " opx", kOl + " ol"}));
   EXPECT_TRUE(EndsWith(text, "\n\n" + kRule92 + "\nSample: S2          for P =  45.0 kbar   and "
                              "T = 1200 deg C\n" + kRule92))
@@ -621,7 +620,7 @@ TEST(WholeReportTest, SuppressedLastSampleLeavesItsRuleOfNinetyTwoOpen) {
 
 TEST(WholeReportTest, SuppressedGarnetAfterATableStartsTheNextSampleOnAFreshLine) {
   const std::string text = RunReport(
-      Program::Vantor, false,
+      &kVantorAssemblage, false,
       GarnetSample("S1") + Sample("S2", {kOpx + " opx", kLowSilicaGarnet + " g", kOl + " ol"}) +
           GarnetSample("S3"));
   const std::vector<std::string> l = SplitLines(text);
@@ -638,7 +637,7 @@ TEST(WholeReportTest, SuppressedGarnetAfterATableStartsTheNextSampleOnAFreshLine
 
 TEST(WholeReportTest, SpinelWithHighSilicaWithholdsOnlyTheResults) {
   const std::string text = RunReport(
-      Program::Brenmar, false,
+      &kBrenmarAssemblage, false,
       Sample("P1", {kHighSilicaSpinel + " sp", kSpOpx + " opx", kSpOl + " Ol"}, "15 1000") +
           Sample("P2", {kSilica20Spinel + " sp", kSpOpx + " opx", kSpOl + " ol"}, "15 1000"));
   const std::vector<std::string> l = SplitLines(text);
@@ -654,7 +653,7 @@ TEST(WholeReportTest, SpinelWithHighSilicaWithholdsOnlyTheResults) {
 
 TEST(WholeReportTest, GarnetWarningBelongsToItsOwnSample) {
   const std::string text = RunReport(
-      Program::Vantor, false,
+      &kVantorAssemblage, false,
       Sample("S1", {kGarnetNoFe2O3 + " g", kOpx + " opx", kOl + " ol"}) + GarnetSample("S2"));
   const std::size_t warning = text.find("\n* warning: garnet Fe3 estimated from temperature\n");
   ASSERT_NE(warning, std::string::npos);
@@ -664,12 +663,12 @@ TEST(WholeReportTest, GarnetWarningBelongsToItsOwnSample) {
 }
 
 TEST(WholeReportTest, SecondRunOfTheSameFileGivesTheSameReport) {
-  for (const Program p : {Program::Vantor, Program::Brenmar}) {
+  for (const Assemblage* const p : {&kVantorAssemblage, &kBrenmarAssemblage}) {
     for (const bool oldMethod : {false, true}) {
       const std::string samples =
-          p == Program::Vantor ? GarnetSample("S1") + GarnetSample("S2")
+          p == &kVantorAssemblage ? GarnetSample("S1") + GarnetSample("S2")
                                : SpinelSample("P1") + SpinelSample("P2");
-      auto st = std::make_unique<CalcState>(p);
+      auto st = std::make_unique<CalcState>(*p);
       st->useOldMethod = oldMethod;
       std::string reports[2];
       for (std::string& report : reports) {
@@ -677,11 +676,7 @@ TEST(WholeReportTest, SecondRunOfTheSameFileGivesTheSameReport) {
         in.OpenText("header\n" + samples + "*\n");
         ReportWriter out;
         out.CreateInMemory();
-        if (p == Program::Vantor) {
-          RunPipelineVantor(*st, in, out);
-        } else {
-          RunPipelineBrenmar(*st, in, out);
-        }
+        RunPipeline(*st, in, out);
         report = std::string(out.text());
       }
       EXPECT_EQ(reports[1], reports[0]);
@@ -700,7 +695,7 @@ std::string ResultsTail(const std::string& text, const std::string& after) {
 
 struct WarningCase {
   const char* label;
-  Program program;
+  const Assemblage* program;
   bool oldMethod;
   std::string samples;
   std::string after;  // the row the warnings follow (start of its line)
@@ -739,41 +734,41 @@ const std::string kTwiceSp =
 INSTANTIATE_TEST_SUITE_P(
     Samples, SampleWarningTest,
     ::testing::Values(
-        WarningCase{"TypoAndRepeatedGarnet", Program::Vantor, false,
+        WarningCase{"TypoAndRepeatedGarnet", &kVantorAssemblage, false,
                     GarnetSample("S1") +
                         Sample("S2", {kGarnetNoFe2O3 + " g", kOl + " Ol", kGarnet + " g"}),
                     "   avfo2",
                     {"* warning: garnet Fe3 estimated from temperature", kUnknownOl, kNoOpx,
                      kNoOl, kTwiceG}},
-        WarningCase{"TypoUnderOldMethod", Program::Vantor, true,
+        WarningCase{"TypoUnderOldMethod", &kVantorAssemblage, true,
                     GarnetSample("S1") +
                         Sample("S2", {kGarnetNoFe2O3 + " g", kOl + " Ol", kGarnet + " g"}),
                     "     FMQ", {kUnknownOl, kNoOpx, kNoOl, kTwiceG}},
-        WarningCase{"UnknownNamesInReadingOrder", Program::Vantor, false,
+        WarningCase{"UnknownNamesInReadingOrder", &kVantorAssemblage, false,
                     Sample("S1", {kOl + " olivine", kOpx + " opx", kGarnet}), "   avfo2",
                     {"* warning: unknown phase name \"olivine\"; line not used", kUnknownEmpty,
                      kNoG, kNoOl}},
-        WarningCase{"ClinopyroxeneRunsAModel", Program::Vantor, false,
+        WarningCase{"ClinopyroxeneRunsAModel", &kVantorAssemblage, false,
                     GarnetSample("S1") +
                         Sample("S2", {kGarnet + " g", kOpx + " opx", kCpx + " cpx"}),
                     "   avfo2", {kNoOl}},
-        WarningCase{"EveryPhaseOnceGivesNone", Program::Vantor, false,
+        WarningCase{"EveryPhaseOnceGivesNone", &kVantorAssemblage, false,
                     Sample("S1", {kOl + " ol", kGarnet + " ,g", kOpx + "\topx"}), "   avfo2", {}},
-        WarningCase{"SpinelTypo", Program::Brenmar, false,
+        WarningCase{"SpinelTypo", &kBrenmarAssemblage, false,
                     Sample("P1", {kSpinel + " sp", kSpOpx + " opx", kSpOl + " ol"}, "15 1000") +
                         Sample("P2", {kSpinel + " Sp", kSpOpx + " opx", kSpOl + " ol"}, "15 1000"),
                     "   avfo2",
                     {"* warning: unknown phase name \"Sp\"; line not used", kNoSp}},
-        WarningCase{"SpinelRepeated", Program::Brenmar, true,
+        WarningCase{"SpinelRepeated", &kBrenmarAssemblage, true,
                     SpinelSample("P1") +
                         Sample("P2", {kSpinel + " sp", kSpOl + " ol", kSpOl + " ol"}, "15 1000"),
                     "     FMQ", {kNoOpx, kTwiceOl}},
         // Stored spinel Fe2O3 of 0 (the first sample of the program's life has
         // no spinel line): the message, then the warnings.
-        WarningCase{"AfterNoFerricIronMessage", Program::Brenmar, false,
+        WarningCase{"AfterNoFerricIronMessage", &kBrenmarAssemblage, false,
                     Sample("P1", {kSpOpx + " opx", kSpOl + " ol", kSpOl + " ol"}, "15 1000"),
                     "No Fe3+ in spinel. Calculation invalid", {kNoSp, kTwiceOl}},
-        WarningCase{"SpinelThreeTimes", Program::Brenmar, false,
+        WarningCase{"SpinelThreeTimes", &kBrenmarAssemblage, false,
                     Sample("P1", {kSpinel + " sp", kSpinel + " sp", kSpinel + " sp"}, "15 1000"),
                     "   avfo2", {kNoOpx, kNoOl, kTwiceSp}}),
     [](const auto& info) { return info.param.label; });

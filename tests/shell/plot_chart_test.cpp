@@ -13,6 +13,7 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 
+#include "assemblages/assemblages.h"
 #include "report/plot_data.h"
 #include "shell/delta_fmq_chart.h"
 #include "shell/plot_window.h"
@@ -66,11 +67,11 @@ PlotData CollectRun(const QString& program, bool oldMethod) {
   QTemporaryDir dir;
   const QString input = dir.filePath(QStringLiteral("xeno.txt"));
   WriteFile(input, SampleFile(program));
-  const ormic::ProgramInfo& info = ProgramNamed(program);
-  ormic::CalcState st(info.id);
+  const ormic::Assemblage& assemblage = ProgramNamed(program);
+  ormic::CalcState st(assemblage);
   st.useOldMethod = oldMethod;
-  PlotCollector plot(info.id, oldMethod);
-  ormic::RunSampleFile(info, st, input.toStdString(), &plot);
+  PlotCollector plot(assemblage, oldMethod);
+  ormic::RunSampleFile(st, input.toStdString(), &plot);
   return plot.TakeData();
 }
 
@@ -238,7 +239,7 @@ class PlotChartTest : public QObject {
   // and around what is.
   void notFiniteValuesAreSkipped() {
     PlotData data;
-    data.program = ormic::Program::Brenmar;
+    data.assemblage = &ormic::kBrenmarAssemblage;
     data.equilibriumCount = 3;
     data.reportPath = "odd_o.txt";
     auto sample = [&](const char* name, double p, double d, double sigma,
@@ -288,6 +289,7 @@ class PlotChartTest : public QObject {
   void nothingToPlot() {
     QFETCH(bool, withSamples);
     PlotData data;
+    data.assemblage = &ormic::kVantorAssemblage;
     data.equilibriumCount = 4;
     data.reportPath = "empty_o.txt";
     if (withSamples) {
@@ -316,6 +318,7 @@ class PlotChartTest : public QObject {
   // markup is shown as it is.
   void hoverNamesEverySampleAtAPoint() {
     PlotData data;
+    data.assemblage = &ormic::kVantorAssemblage;
     data.oldMethod = true;
     data.equilibriumCount = 4;
     for (const char* name : {"<b>A</b>", "B & C"}) {

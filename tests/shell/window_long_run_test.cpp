@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "assemblages/assemblages.h"
 #include "sample_generator.h"
 #include "shell/report_view.h"
 #include "window_test_support.h"
@@ -61,9 +62,8 @@ class WindowLongRunTest : public QObject {
     const QString input = WriteLongSampleFile(dir, QStringLiteral("vantor"), 10000);
     // The report of the whole file from a fresh state, for comparison.
     QFile::copy(input, dir.filePath(QStringLiteral("whole.txt")));
-    CalcState fresh(Program::Vantor);
-    RunSampleFile(ProgramNamed(QStringLiteral("vantor")), fresh,
-                  dir.filePath(QStringLiteral("whole.txt")).toStdString());
+    CalcState fresh(kVantorAssemblage);
+    RunSampleFile(fresh, dir.filePath(QStringLiteral("whole.txt")).toStdString());
     const QByteArray whole = ReadFile(dir.filePath(QStringLiteral("whole_o.txt")));
 
     ScriptedWindow w(QStringLiteral("vantor"));

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "assemblages/assemblages.h"
 #include "window_test_support.h"
 
 #include <QDeadlineTimer>
@@ -11,10 +12,8 @@
 
 namespace ormic::test {
 
-const ProgramInfo& ProgramNamed(const QString& name) {
-  static const ProgramInfo kVantor{Program::Vantor, "vantor", RunPipelineVantor};
-  static const ProgramInfo kBrenmar{Program::Brenmar, "brenmar", RunPipelineBrenmar};
-  return name == QLatin1String("brenmar") ? kBrenmar : kVantor;
+const Assemblage& ProgramNamed(const QString& name) {
+  return name == QLatin1String("brenmar") ? kBrenmarAssemblage : kVantorAssemblage;
 }
 
 const char kVantorSample[] =

@@ -19,7 +19,7 @@
 
 namespace ormic::test {
 
-const ProgramInfo& ProgramNamed(const QString& name);  // "vantor" or "brenmar"
+const Assemblage& ProgramNamed(const QString& name);  // "vantor" or "brenmar"
 
 // A valid sample file of one sample for each program.
 extern const char kVantorSample[];

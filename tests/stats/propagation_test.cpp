@@ -3,6 +3,8 @@
 // the rule that turns tiny changes into zero), V = J S J^T, the input
 // variances of the line and sample passes, and the derivatives of the log fO2
 // values against the inputs of a sample.
+#include "support/phase_codes.h"
+#include "assemblages/assemblages.h"
 #include "stats/propagation.h"
 
 #include <gtest/gtest.h>
@@ -396,7 +398,7 @@ class LineVarianceTest : public ::testing::TestWithParam<LineVarianceCase> {};
 
 TEST_P(LineVarianceTest, OxideVariancesOfTheLine) {
   const LineVarianceCase& c = GetParam();
-  auto st = StateAt(Program::Vantor, 40, 1200);
+  auto st = StateAt(&kVantorAssemblage, 40, 1200);
   for (int i = 1; i <= kMaxCapacity; ++i) {
     for (int j = 1; j <= kMaxCapacity; ++j) st->work.inputCov(i, j) = 5;
   }
@@ -405,8 +407,8 @@ TEST_P(LineVarianceTest, OxideVariancesOfTheLine) {
   double wt[11];
   std::copy(c.wt, c.wt + 11, wt);
   SetAnalysis(st->line.mineral, wt);
-  RunMineralModelVantor(*st, st->line.mineral, c.phaseCode);
-  LineUncertaintiesVantor(*st);
+  RunPhaseModel(*st, st->line.mineral, c.phaseCode);
+  LineUncertainties(*st);
   for (int i = 1; i <= 11; ++i) {
     for (int j = 1; j <= 11; ++j) {
       double expected = 0;
@@ -432,8 +434,8 @@ TEST(SampleUncertainties, InputVariancesOfTheGarnetProgram) {
     for (int i = 1; i <= 55; ++i) {
       for (int j = 1; j <= 55; ++j) st->work.inputCov(i, j) = 5;
     }
-    EvaluateEquilibriaVantor(*st, st->results.logFO2);
-    SampleUncertaintiesVantor(*st);
+    EvaluateEquilibria(*st, st->results.logFO2);
+    SampleUncertainties(*st);
     const Mat& s = st->work.inputCov;
     const auto sq = [](double x) { return x * x; };
     EXPECT_DOUBLE_EQ(s(1, 1), sq(0.015 * 41.5 + 0.02));
@@ -482,11 +484,11 @@ TEST(SampleUncertainties, InputVariancesOfTheGarnetProgram) {
 // Only H1-H4 varied (every other input 0 and so held out): the covariance is
 // rho_kl sigma_k sigma_l / (D_k D_l), D_k = n_k R T ln 10.
 TEST(SampleUncertainties, ReactionConstantsAloneAt1273K) {
-  auto st = StateAt(Program::Vantor, 10, 1000);
+  auto st = StateAt(&kVantorAssemblage, 10, 1000);
   for (int i = 1; i <= 55; ++i) st->inputs[i] = 0;
   for (int k = 1; k <= 3; ++k) st->sample.mineralCodes[k] = 59;
-  EvaluateEquilibriaVantor(*st, st->results.logFO2);
-  SampleUncertaintiesVantor(*st);
+  EvaluateEquilibria(*st, st->results.logFO2);
+  SampleUncertainties(*st);
   const Mat& v = st->results.covLogFO2;
   const char* printed[5] = {nullptr, "0.096", "0.096", "0.095", "0.052"};
   for (int k = 1; k <= 4; ++k) {
@@ -511,8 +513,8 @@ TEST(SampleUncertainties, ReactionConstantsAloneAt1273K) {
 TEST(SampleUncertainties, EachReactionConstantHasAColumnInItsOwnRowOnly) {
   for (bool old : {false, true}) {
     auto st = GarnetSample(old);
-    EvaluateEquilibriaVantor(*st, st->results.logFO2);
-    SampleUncertaintiesVantor(*st);
+    EvaluateEquilibria(*st, st->results.logFO2);
+    SampleUncertainties(*st);
     for (int h = 1; h <= 4; ++h) {
       for (int k = 1; k <= 4; ++k) {
         const double entry = st->work.jacLogFO2(k, 55 + h);
@@ -532,8 +534,8 @@ TEST(SampleUncertainties, InputsOfAtMostOneThousandthHaveZeroColumns) {
   st->inputs[10] = 0.001;    // garnet Na2O
   st->inputs[11] = 0;        // garnet K2O
   st->inputs[21] = -0.0005;  // opx Na2O
-  EvaluateEquilibriaVantor(*st, st->results.logFO2);
-  SampleUncertaintiesVantor(*st);
+  EvaluateEquilibria(*st, st->results.logFO2);
+  SampleUncertainties(*st);
   for (int k = 1; k <= 4; ++k) {
     EXPECT_EQ(st->work.jacLogFO2(k, 10), 0);
     EXPECT_EQ(st->work.jacLogFO2(k, 11), 0);
@@ -543,30 +545,18 @@ TEST(SampleUncertainties, InputsOfAtMostOneThousandthHaveZeroColumns) {
 }
 
 void Evaluate(CalcState& st, Vec1<double, 4>& out) {
-  if (st.program == Program::Vantor) {
-    EvaluateEquilibriaVantor(st, out);
-  } else {
-    EvaluateEquilibriaBrenmar(st, out);
-  }
-}
-
-void SampleUncertainties(CalcState& st) {
-  if (st.program == Program::Vantor) {
-    SampleUncertaintiesVantor(st);
-  } else {
-    SampleUncertaintiesBrenmar(st);
-  }
+  EvaluateEquilibria(st, out);
 }
 
 struct SampleCase {
   const char* name;
-  Program program;
+  const Assemblage* program;
   bool oldMethod;
   bool spinelNearThreeCations;
 };
 
 std::unique_ptr<CalcState> MakeSample(const SampleCase& c) {
-  auto st = c.program == Program::Vantor ? GarnetSample(c.oldMethod) : SpinelSample(c.oldMethod);
+  auto st = c.program == &kVantorAssemblage ? GarnetSample(c.oldMethod) : SpinelSample(c.oldMethod);
   if (c.spinelNearThreeCations) StoreInInputs(*st, 1, kSpinelNearThreeCations);
   return st;
 }
@@ -617,12 +607,12 @@ TEST_P(SampleDerivatives, OrderOfTheMineralLinesDoesNotMatter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleUncertainties, SampleDerivatives,
-                         ::testing::Values(SampleCase{"Vantor", Program::Vantor, false, false},
-                                           SampleCase{"VantorOld", Program::Vantor, true, false},
-                                           SampleCase{"Brenmar", Program::Brenmar, false, false},
-                                           SampleCase{"BrenmarOld", Program::Brenmar, true, false},
+                         ::testing::Values(SampleCase{"Vantor", &kVantorAssemblage, false, false},
+                                           SampleCase{"VantorOld", &kVantorAssemblage, true, false},
+                                           SampleCase{"Brenmar", &kBrenmarAssemblage, false, false},
+                                           SampleCase{"BrenmarOld", &kBrenmarAssemblage, true, false},
                                            SampleCase{"BrenmarSpinelNearThreeCations",
-                                                      Program::Brenmar, false, true}),
+                                                      &kBrenmarAssemblage, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ----------------------------------------------- Derivatives of one line
@@ -631,17 +621,17 @@ INSTANTIATE_TEST_SUITE_P(SampleUncertainties, SampleDerivatives,
 // no estimate, but the steps of FeO and MgO do. Every perturbed run must
 // start from the unperturbed analysis, so no column depends on another.
 TEST(LineUncertainties, EveryPerturbedRunStartsFromTheUnperturbedLine) {
-  auto st = StateAt(Program::Brenmar, 15, 1050);
+  auto st = StateAt(&kBrenmarAssemblage, 15, 1050);
   st->line.name = "sp";
   st->line.phaseCode = kSpinelCode;
   SetAnalysis(st->line.mineral, kSpinelNearThreeCations);
-  RunMineralModelBrenmar(*st, st->line.mineral, kSpinelCode);
+  RunPhaseModel(*st, st->line.mineral, kSpinelCode);
   ASSERT_LT(st->line.mineral.cationTotal, 3);
   ASSERT_EQ(st->line.mineral.analysis[kFe2O3], 0) << "set-up: no estimate in the base run";
   const MineralState base = st->line.mineral;
   auto fresh = std::make_unique<CalcState>(*st);
 
-  LineUncertaintiesBrenmar(*st);
+  LineUncertainties(*st);
 
   // The line's base results are left as the base run wrote them.
   for (int i = 1; i <= kOxideCount; ++i) {
@@ -659,9 +649,9 @@ TEST(LineUncertainties, EveryPerturbedRunStartsFromTheUnperturbedLine) {
   for (int j = 1; j <= kOxideCount; ++j) {
     if (!st->work.varyInput[j]) continue;
     auto alone = std::make_unique<CalcState>(*fresh);
-    LineUncertaintiesBrenmar(*alone);  // sets the flags as for the line
+    LineUncertainties(*alone);  // sets the flags as for the line
     for (int l = 1; l <= kOxideCount; ++l) alone->work.varyInput[l] = l == j;
-    MineralDerivatives(*alone, RunMineralModelBrenmar);
+    MineralDerivatives(*alone, RunPhaseModel);
     for (int i = 1; i <= base.endMemberCount; ++i) {
       EXPECT_TRUE(SameDouble(st->work.jacLnA(i, j), alone->work.jacLnA(i, j)))
           << "ln a " << i << " against oxide " << j;
@@ -677,13 +667,13 @@ TEST(LineUncertainties, ZeroFerricIronIsStoredAsOneThousandth) {
   // A clinopyroxene given without Fe2O3 and not estimated: the base run sees
   // the 0, the stored analysis gets 0.001.
   constexpr double kCpx[11] = {54.5, 0.2, 3.5, 1.0, 0, 2.5, 0.1, 17.5, 19.5, 1.2, 0};
-  auto st = StateAt(Program::Vantor, 40, 1200);
+  auto st = StateAt(&kVantorAssemblage, 40, 1200);
   st->line.name = "cpx";
   st->line.phaseCode = kCpxCode;
   SetAnalysis(st->line.mineral, kCpx);
-  RunMineralModelVantor(*st, st->line.mineral, kCpxCode);
+  RunPhaseModel(*st, st->line.mineral, kCpxCode);
   ASSERT_EQ(st->line.mineral.cations[kFe3], 0);
-  LineUncertaintiesVantor(*st);
+  LineUncertainties(*st);
   EXPECT_EQ(st->line.mineral.analysis[kFe2O3], 0.001);
   EXPECT_EQ(st->line.mineral.cations[kFe3], 0) << "base results stay those of the 0";
   EXPECT_FALSE(st->work.varyInput[kFe2O3]);

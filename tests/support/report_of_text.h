@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "assemblages/assemblages.h"
 #include "input/sample_reader.h"
 #include "oxybar/pipeline.h"
 #include "report/report_writer.h"
@@ -22,21 +23,16 @@ inline std::string ReadWholeFile(const std::string& path) {
 }
 
 // The report of `sampleText` in a new calculation state (the spinel program's
-// report starts with the empty line the Run command writes).
-inline std::string ReportOfText(const std::string& sampleText, Program program,
+// report starts with its empty line).
+inline std::string ReportOfText(const std::string& sampleText, const Assemblage* program,
                                 bool oldMethod) {
-  CalcState st(program);
+  CalcState st(*program);
   st.useOldMethod = oldMethod;
   SampleReader in;
   in.OpenText(sampleText, "table");
   ReportWriter out;
   out.CreateInMemory();
-  if (program == Program::Brenmar) out.LineEnd();
-  if (program == Program::Vantor) {
-    RunPipelineVantor(st, in, out);
-  } else {
-    RunPipelineBrenmar(st, in, out);
-  }
+  RunPipeline(st, in, out);
   return std::string(out.text());
 }
 

@@ -6,25 +6,21 @@
 
 #include <memory>
 
-#include "state/calc_state.h"
+#include "assemblages/assemblages.h"
 #include "oxybar/pipeline.h"
-#include "oxybar/pipeline_common.h"
+#include "state/calc_state.h"
 #include "support/worked_analyses.h"
 
 namespace ormic::testing_support {
 
-inline std::unique_ptr<CalcState> StateAt(Program program, double pressureKbar, double celsius,
+inline std::unique_ptr<CalcState> StateAt(const Assemblage* program, double pressureKbar, double celsius,
                                           bool oldMethod = false) {
-  auto st = std::make_unique<CalcState>(program);
+  auto st = std::make_unique<CalcState>(*program);
   st->useOldMethod = oldMethod;
   st->sample.pressure = pressureKbar;
   st->sample.temperature = celsius;
   SetSampleTemperature(*st);
-  if (program == Program::Vantor) {
-    StoreSampleInputsVantor(*st);
-  } else {
-    StoreSampleInputsBrenmar(*st);
-  }
+  StoreSampleInputs(*st);
   return st;
 }
 
@@ -41,7 +37,7 @@ inline void StoreInInputs(CalcState& st, int phaseCode, const double (&wt)[11]) 
 // A sample of the worked garnet, orthopyroxene and olivine at 40 kbar and
 // 1200 C, stored as after its three mineral lines (in that order).
 inline std::unique_ptr<CalcState> GarnetSample(bool oldMethod) {
-  auto st = StateAt(Program::Vantor, 40, 1200, oldMethod);
+  auto st = StateAt(&kVantorAssemblage, 40, 1200, oldMethod);
   StoreInInputs(*st, 1, kWorkedGarnet);
   StoreInInputs(*st, 2, kWorkedOpx);
   StoreInInputs(*st, 3, kWorkedOlivine);
@@ -52,7 +48,7 @@ inline std::unique_ptr<CalcState> GarnetSample(bool oldMethod) {
 // A spinel given without Fe2O3 with the worked orthopyroxene and olivine at
 // 15 kbar and 1050 C.
 inline std::unique_ptr<CalcState> SpinelSample(bool oldMethod) {
-  auto st = StateAt(Program::Brenmar, 15, 1050, oldMethod);
+  auto st = StateAt(&kBrenmarAssemblage, 15, 1050, oldMethod);
   StoreInInputs(*st, 1, kSpinelNoFe2O3);
   StoreInInputs(*st, 2, kWorkedOpx);
   StoreInInputs(*st, 3, kWorkedOlivine);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "assemblages/assemblages.h"
 #include "tables/analysis_rows.h"
 
 #include <gtest/gtest.h>
@@ -52,17 +53,17 @@ std::vector<AnalysisRow> RowsOfExample(const std::string& path) {
 
 struct ExampleCase {
   const char* example;
-  Program program;
+  const Assemblage* program;
   bool oldMethod;
   const char* golden;
 };
 
 TEST(SampleFileText, ExamplesAsRowsGiveTheGoldenReports) {
   const ExampleCase cases[] = {
-      {"garnet_peridotite", Program::Vantor, false, "garnet_peridotite_2016"},
-      {"garnet_peridotite", Program::Vantor, true, "garnet_peridotite_1995"},
-      {"spinel_peridotite", Program::Brenmar, false, "spinel_peridotite_2016"},
-      {"spinel_peridotite", Program::Brenmar, true, "spinel_peridotite_1990"},
+      {"garnet_peridotite", &kVantorAssemblage, false, "garnet_peridotite_2016"},
+      {"garnet_peridotite", &kVantorAssemblage, true, "garnet_peridotite_1995"},
+      {"spinel_peridotite", &kBrenmarAssemblage, false, "spinel_peridotite_2016"},
+      {"spinel_peridotite", &kBrenmarAssemblage, true, "spinel_peridotite_1990"},
   };
   for (const ExampleCase& c : cases) {
     SCOPED_TRACE(c.golden);

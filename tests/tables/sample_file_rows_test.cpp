@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "assemblages/assemblages.h"
 #include "tables/sample_file_rows.h"
 
 #include <gtest/gtest.h>
@@ -27,14 +28,14 @@ std::vector<AnalysisRow> RowsOfText(const std::string& text) {
 TEST(ReadSampleFileRows, ExamplesReadAsRowsGiveTheGoldenReports) {
   struct Case {
     const char* example;
-    Program program;
+    const Assemblage* program;
     bool oldMethod;
     const char* golden;
   };
-  for (const Case& c : {Case{"garnet_peridotite", Program::Vantor, false, "garnet_peridotite_2016"},
-                        Case{"garnet_peridotite", Program::Vantor, true, "garnet_peridotite_1995"},
-                        Case{"spinel_peridotite", Program::Brenmar, false, "spinel_peridotite_2016"},
-                        Case{"spinel_peridotite", Program::Brenmar, true, "spinel_peridotite_1990"}}) {
+  for (const Case& c : {Case{"garnet_peridotite", &kVantorAssemblage, false, "garnet_peridotite_2016"},
+                        Case{"garnet_peridotite", &kVantorAssemblage, true, "garnet_peridotite_1995"},
+                        Case{"spinel_peridotite", &kBrenmarAssemblage, false, "spinel_peridotite_2016"},
+                        Case{"spinel_peridotite", &kBrenmarAssemblage, true, "spinel_peridotite_1990"}}) {
     SCOPED_TRACE(c.golden);
     const std::vector<AnalysisRow> rows =
         ReadSampleFileRows(std::string(ORMIC_SOURCE_DIR) + "/examples/" + c.example + ".txt");

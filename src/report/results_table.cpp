@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report/results_table.h"
+
+namespace ormic {
+
+std::vector<ResultColumn> ResultColumns(const Assemblage& a) {
+  std::vector<ResultColumn> columns = {{"program", ColumnKind::kText},
+                                       {"method", ColumnKind::kText},
+                                       {"sample", ColumnKind::kText},
+                                       {"pressure_kbar", ColumnKind::kNumber},
+                                       {"temperature_C", ColumnKind::kNumber}};
+  for (const Reaction& r : a.reactions) {
+    for (const char* value : {"_logfO2", "_sigma", "_dFMQ"}) {
+      columns.push_back({std::string(r.label) + value, ColumnKind::kNumber});
+    }
+  }
+  for (const char* name : {"FMQ_logfO2", "mean_logfO2", "mean_sigma", "mean_dFMQ", "mean_f"}) {
+    columns.push_back({name, ColumnKind::kNumber});
+  }
+  columns.push_back({"warnings", ColumnKind::kText});
+  return columns;
+}
+
+std::string JoinedWarnings(const SampleResults& r) {
+  std::string joined;
+  for (const std::string& w : r.warnings) {
+    if (!joined.empty()) joined += "; ";
+    joined += w;
+  }
+  return joined;
+}
+
+}  // namespace ormic

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <limits>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,29 @@ inline PlotSample PlotSampleFrom(const SampleResults& r) {
   }
   return s;
 }
+
+// The words of the ΔFMQ plot, the same in the window, the image files and
+// the page.
+struct PlotLabels {
+  std::string title;       // after the program's name: ": ΔFMQ against pressure"
+  std::string xAxis;       // "Pressure (kbar)"
+  std::string yAxis;       // "ΔFMQ (log units)"
+  std::string mainSeries;  // "Weighted mean ± 1σ", or "R1 ± 1σ"
+  std::string mainPoint;   // what a main point is, in its text: "weighted mean" or "R1"
+  std::vector<std::string> equilibria;  // "R1", "R2", ...
+  std::string fmq;         // "FMQ buffer"
+};
+PlotLabels PlotLabelsOf(const Assemblage& a, bool oldMethod);
+
+// The line under the title is the method, " · ", the report's name and this
+// note on the samples that have no point: " · 3 of 40 samples not plotted
+// (no finite value)", " · no sample with results", or nothing.
+std::string PlotSamplesNote(const PlotData& data, std::size_t plotted);
+
+// What pointing at a point shows after the sample's name and a line end:
+// its pressure and ΔFMQ ("P = 30.0 kbar\nΔFMQ = +0.12 ± 0.31 (weighted mean)"),
+// equilibrium 0 being the main point.
+std::string PlotPointText(const PlotData& data, const PlotSample& s, int equilibrium);
 
 // Collects the plot of the run it follows; a new run starts it afresh.
 class PlotCollector : public SampleObserver {

@@ -23,6 +23,37 @@ std::string DescribeRunError(const RunError& e) {
   return s;
 }
 
+std::string_view RunErrorHeadline(RunError::Kind kind) {
+  switch (kind) {
+    case RunError::Kind::OpenInput: return "The sample file cannot be opened.";
+    case RunError::Kind::ReadInput: return "The sample file cannot be read.";
+    case RunError::Kind::CreateReport: return "The report file cannot be created.";
+    case RunError::Kind::WriteReport: return "The report file cannot be written.";
+    case RunError::Kind::InvalidNumber:
+    case RunError::Kind::NumberOutOfRange: return "Invalid numeric input in the sample file.";
+    case RunError::Kind::MissingEndMarker:
+      return "The sample file ends before its end marker \"*\".";
+    case RunError::Kind::Cancelled: return "The run was cancelled.";
+    case RunError::Kind::UnreadableTable: return "The table cannot be read.";
+    case RunError::Kind::TableTooLarge: return "The table is too large.";
+    case RunError::Kind::TableContent: return "The table cannot be run: no report was written.";
+  }
+  return "The run failed.";
+}
+
+bool LeavesPartialReport(RunError::Kind kind) {
+  switch (kind) {
+    case RunError::Kind::OpenInput:
+    case RunError::Kind::CreateReport:
+    case RunError::Kind::UnreadableTable:
+    case RunError::Kind::TableTooLarge:
+    case RunError::Kind::TableContent:
+      return false;
+    default:
+      return true;
+  }
+}
+
 std::string QuoteToken(const std::string& token) {
   constexpr std::size_t kShown = 64;
   std::string s = "\"";

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace ormic {
 
@@ -56,6 +57,17 @@ class RunError : public std::runtime_error {
 
 // "PATH:LINE: CAUSE", or "PATH: CAUSE" without a line.
 std::string DescribeRunError(const RunError& e);
+
+// The first line of a shell's error box for a failed run of that kind, e.g.
+// "The sample file cannot be opened.".
+std::string_view RunErrorHeadline(RunError::Kind kind);
+
+// Whether a failed run of that kind has begun its report, which is then left
+// as far as it was written; the others stop before it is created.
+bool LeavesPartialReport(RunError::Kind kind);
+
+// The number of kinds (for shells that list them: kinds are 0..count-1).
+inline constexpr int kRunErrorKinds = static_cast<int>(RunError::Kind::TableContent) + 1;
 
 // A token as it may be quoted in a message: bytes that are not printable
 // ASCII are escaped and a long token is shortened.

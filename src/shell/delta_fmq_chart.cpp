@@ -125,11 +125,6 @@ void ApplyNiceAxis(QValueAxis* axis, double lo, double hi, int maxIntervals) {
   axis->setLabelFormat(QStringLiteral("%.%1f").arg(nice.decimals));
 }
 
-QString Signed(double v) {
-  if (!std::isfinite(v)) return QString::number(v);
-  return (v >= 0 ? QStringLiteral("+") : QString()) + QString::number(v, 'f', 2);
-}
-
 // Above this many samples a series keeps at most one point per cell of a
 // grid laid over the value ranges: tens of thousands of markers overlap
 // anyway, and drawing each one makes the chart slow to open and to repaint.
@@ -167,6 +162,11 @@ class PointGrid {
 };
 
 }  // namespace
+
+// Text the calculation core words (UTF-8).
+QString CoreText(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QString TextFromBytes(const std::string& bytes) {
   const QByteArray raw = QByteArray::fromStdString(bytes);
@@ -224,15 +224,15 @@ DeltaFmqChart::DeltaFmqChart(const PlotData& data, QGraphicsItem* parent)
   const bool faint = data_.showsMean();
   main_ = new QScatterSeries;
   main_->setObjectName(QStringLiteral("main"));
-  main_->setName(data_.showsMean() ? QStringLiteral("Weighted mean ± 1σ")
-                                   : QStringLiteral("R1 ± 1σ"));
+  const PlotLabels labels = PlotLabelsOf(*data_.assemblage, data_.oldMethod);
+  main_->setName(CoreText(labels.mainSeries));
   equilibria_.assign(4, nullptr);
   equilibriumSamples_.assign(4, {});
   if (faint) {
     for (int k = 1; k <= data_.equilibriumCount; ++k) {
       auto* series = new QScatterSeries;
       series->setObjectName(QStringLiteral("R%1").arg(k));
-      series->setName(QStringLiteral("R%1").arg(k));
+      series->setName(CoreText(labels.equilibria[static_cast<std::size_t>(k - 1)]));
       equilibria_[k - 1] = series;
     }
   }
@@ -299,10 +299,10 @@ DeltaFmqChart::DeltaFmqChart(const PlotData& data, QGraphicsItem* parent)
   // Axes.
   xAxis_ = new QValueAxis;
   xAxis_->setObjectName(QStringLiteral("pressure"));
-  xAxis_->setTitleText(QStringLiteral("Pressure (kbar)"));
+  xAxis_->setTitleText(CoreText(PlotLabelsOf(*data_.assemblage, data_.oldMethod).xAxis));
   yAxis_ = new QValueAxis;
   yAxis_->setObjectName(QStringLiteral("deltaFmq"));
-  yAxis_->setTitleText(QStringLiteral("ΔFMQ (log units)"));
+  yAxis_->setTitleText(CoreText(PlotLabelsOf(*data_.assemblage, data_.oldMethod).yAxis));
   for (QValueAxis* axis : {xAxis_, yAxis_}) {
     axis->setTitleFont(ChartFont(13));
     axis->setLabelsFont(ChartFont(12));
@@ -369,29 +369,20 @@ DeltaFmqChart::DeltaFmqChart(const PlotData& data, QGraphicsItem* parent)
   setTitleFont(ChartFont(15));
   const QString report =
       TextFromBytes(std::string(FileNamePart(data_.reportPath))).toHtmlEscaped();
-  const QString method = QString::fromLatin1(data_.method().data(),
-                                             static_cast<qsizetype>(data_.method().size()))
-                             .toHtmlEscaped();
-  const QString program = QString::fromUtf8(data_.assemblage->name.data(),
-                                            static_cast<qsizetype>(data_.assemblage->name.size()));
-  QString title = QStringLiteral("<b>%1</b>: ΔFMQ against pressure<br>"
-                                 "<span style=\"font-size:12px\">%2 &middot; %3")
-                      .arg(program, method, report);
-  if (data_.samples.empty()) {
-    title += QStringLiteral(" &middot; no sample with results");
-  } else if (unplottedCount() > 0) {
-    title += QStringLiteral(" &middot; %1 of %2 samples not plotted (no finite value)")
-                 .arg(unplottedCount())
-                 .arg(data_.samples.size());
-  }
-  title += QStringLiteral("</span>");
+  const QString method = CoreText(data_.method()).toHtmlEscaped();
+  const QString program = CoreText(data_.assemblage->name).toHtmlEscaped();
+  const QString note =
+      CoreText(PlotSamplesNote(data_, static_cast<std::size_t>(plotted_))).toHtmlEscaped();
+  QString title = QStringLiteral("<b>%1</b>%2<br><span style=\"font-size:12px\">%3 · %4%5</span>")
+                      .arg(program, CoreText(PlotLabelsOf(*data_.assemblage, data_.oldMethod).title),
+                           method, report, note);
   setTitle(title);
 }
 
 void DeltaFmqChart::AddFmqLine(double xMin, double xMax) {
   fmq_ = new QLineSeries;
   fmq_->setObjectName(QStringLiteral("FMQ"));
-  fmq_->setName(QStringLiteral("FMQ buffer"));
+  fmq_->setName(CoreText(PlotLabelsOf(*data_.assemblage, data_.oldMethod).fmq));
   fmq_->append(xMin, 0);
   fmq_->append(xMax, 0);
   QPen pen(kFmqColor, 1.2, Qt::DashLine);
@@ -408,17 +399,8 @@ QScatterSeries* DeltaFmqChart::equilibriumSeries(int k) const {
 
 QString DeltaFmqChart::SampleLines(int sample, int equilibrium) const {
   const PlotSample& s = data_.samples[sample];
-  QString text = TextFromBytes(s.name) + QStringLiteral("\nP = ") +
-                 QString::number(s.pressure, 'f', 1) + QStringLiteral(" kbar\n");
-  if (equilibrium == 0) {
-    text += QStringLiteral("ΔFMQ = ") + Signed(s.deltaFmq);
-    if (std::isfinite(s.sigma)) text += QStringLiteral(" ± ") + QString::number(s.sigma, 'f', 2);
-    text += data_.showsMean() ? QStringLiteral(" (weighted mean)") : QStringLiteral(" (R1)");
-  } else {
-    text += QStringLiteral("R%1: ΔFMQ = ").arg(equilibrium) +
-            Signed(s.equilibriumDeltaFmq[equilibrium - 1]);
-  }
-  return text;
+  return TextFromBytes(s.name) + QStringLiteral("\n") +
+         CoreText(PlotPointText(data_, s, equilibrium));
 }
 
 QString DeltaFmqChart::ToolTipText(const QXYSeries* series, QPointF point) const {

@@ -164,55 +164,10 @@ QString CaptionFor(const std::string& reportPath) {
   return QString::fromLatin1(kCaptionPrefix) + name;
 }
 
-bool LeavesPartialReport(RunError::Kind kind) {
-  switch (kind) {
-    case RunError::Kind::OpenInput:
-    case RunError::Kind::CreateReport:
-    case RunError::Kind::UnreadableTable:
-    case RunError::Kind::TableTooLarge:
-    case RunError::Kind::TableContent:
-      return false;
-    default:
-      return true;
-  }
-}
-
 QString RunErrorText(const RunError& e, const QString& reportPath) {
-  QString what;
-  switch (e.kind()) {
-    case RunError::Kind::OpenInput:
-      what = QStringLiteral("The sample file cannot be opened.");
-      break;
-    case RunError::Kind::ReadInput:
-      what = QStringLiteral("The sample file cannot be read.");
-      break;
-    case RunError::Kind::CreateReport:
-      what = QStringLiteral("The report file cannot be created.");
-      break;
-    case RunError::Kind::WriteReport:
-      what = QStringLiteral("The report file cannot be written.");
-      break;
-    case RunError::Kind::InvalidNumber:
-    case RunError::Kind::NumberOutOfRange:
-      what = QStringLiteral("Invalid numeric input in the sample file.");
-      break;
-    case RunError::Kind::MissingEndMarker:
-      what = QStringLiteral("The sample file ends before its end marker \"*\".");
-      break;
-    case RunError::Kind::Cancelled:
-      what = QStringLiteral("The run was cancelled.");
-      break;
-    case RunError::Kind::UnreadableTable:
-      what = QStringLiteral("The table cannot be read.");
-      break;
-    case RunError::Kind::TableTooLarge:
-      what = QStringLiteral("The table is too large.");
-      break;
-    case RunError::Kind::TableContent:
-      what = QStringLiteral("The table cannot be run: no report was written.");
-      break;
-  }
-  QString text = what + QStringLiteral("\n\nFile: ") + PathText(e.path());
+  const std::string_view what = RunErrorHeadline(e.kind());
+  QString text = QString::fromUtf8(what.data(), static_cast<qsizetype>(what.size()));
+  text += QStringLiteral("\n\nFile: ") + PathText(e.path());
   if (e.line() > 0) text += QStringLiteral("\nLine: ") + QString::number(e.line());
   text += QStringLiteral("\nCause: ") + QString::fromLocal8Bit(e.cause());
   if (LeavesPartialReport(e.kind())) {

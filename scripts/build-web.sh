@@ -10,8 +10,7 @@ cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 jobs=${JOBS:-$(nproc)}
 # The page's Node packages come from the lockfile (npm ci), installed again
-# when the lockfile has changed since the last install. The module's build
-# needs them too: its workbook reader is bundled from them.
+# when the lockfile has changed since the last install.
 if [ ! -f web/node_modules/.package-lock.json ] ||
    [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
   (cd web && npm ci --no-audit --no-fund)

@@ -9,8 +9,9 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ make pkgconf ca-certificates
-  # the spreadsheet readers
-  libzip-dev libpugixml-dev
+  # the spreadsheet readers (zlib for the test of the web build's zip reader
+  # against libzip)
+  libzip-dev libpugixml-dev zlib1g-dev
   # the window and its charts; Qt6Charts needs Qt6OpenGL, which qt6-base-dev
   # only recommends
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev fonts-freefont-ttf

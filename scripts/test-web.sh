@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Tests of the web edition: builds the module, its tests and the page
 # (scripts/build-web.sh), runs the core's tests under Node.js (CTest), then
-# the page's byte handling, workbook reader and server under Node.js
+# the page's byte handling, the module's workbook readers (against the
+# desktop's when build/bin holds them) and the server under Node.js
 # (tests/web/pieces_test.mjs, workbook_test.mjs, serve_test.mjs) and the page
 # in headless Chromium (tests/web/page_test.mjs). Exit status non-zero when
 # anything fails. The results table is also compared with the desktop

@@ -23,8 +23,8 @@ cmake --build build-asan -j"$jobs"
 echo "== fuzz targets over their seed corpora"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
       -DORMIC_FUZZ=ON -DWITH_GUI=OFF -DORMIC_BENCHMARKS=OFF >/dev/null
-cmake --build build-fuzz -j"$jobs" --target sample_file_fuzzer table_fuzzer
-(cd build-fuzz && ctest --output-on-failure -R 'fuzz_(table_)?corpus_replay')
+cmake --build build-fuzz -j"$jobs" --target sample_file_fuzzer table_fuzzer zip_readers_fuzzer
+(cd build-fuzz && ctest --output-on-failure -R 'fuzz_(table_|zip_readers_)?corpus_replay')
 
 echo "== web edition: the core's tests as WebAssembly under Node.js, the page in headless Chromium"
 JOBS=$jobs scripts/test-web.sh

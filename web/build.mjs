@@ -3,8 +3,8 @@
 // sheet, the page's script and the worker's script each bundled with their
 // Node packages (esbuild, from the lockfile), and the calculation module.
 // Usage: node build.mjs SITE_FOLDER MODULE_FOLDER
-// (MODULE_FOLDER holds ormic_web.js and ormic_web.wasm from the CMake build;
-// the workbook reader is part of ormic_web.js, see --module-reader below).
+// (MODULE_FOLDER holds ormic_web.js and ormic_web.wasm from the CMake build,
+// which read the workbooks too).
 import { copyFileSync, mkdirSync, rmSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -19,17 +19,6 @@ const common = {
   legalComments: 'eof',
   logLevel: 'warning',
 };
-
-// node build.mjs --module-reader FILE: the workbook reader as one script
-// that defines ormicWorkbookReader, put ahead of the module's loader by the
-// module's build (--extern-pre-js, which leaves it as it is), for the module
-// of the page and for the core's test programs.
-if (process.argv[2] === '--module-reader') {
-  await build({ ...common, entryPoints: [join(here, 'src/module_workbook.js')], format: 'iife',
-                globalName: 'ormicWorkbookReader', target: ['es2020', 'node18'],
-                outfile: resolve(process.argv[3]) });
-  process.exit(0);
-}
 
 const [site, moduleDir] = process.argv.slice(2).map((p) => resolve(p));
 if (!site || !moduleDir) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-struct zip;
+#include "tables/zip_archive.h"
 
 namespace ormic {
 
@@ -17,7 +17,6 @@ class ZipParts {
   // Throws TableError (UnreadableTable) when `bytes` is not a zip archive.
   // `bytes` must outlive this object.
   ZipParts(std::string_view bytes, const char* what);
-  ~ZipParts();
   ZipParts(const ZipParts&) = delete;
   ZipParts& operator=(const ZipParts&) = delete;
 
@@ -27,7 +26,7 @@ class ZipParts {
   std::optional<std::string> Read(const std::string& name);
 
  private:
-  zip* archive_ = nullptr;
+  ZipArchive archive_;
   std::string what_;
   std::size_t total_ = 0;
 };

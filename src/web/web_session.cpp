@@ -33,8 +33,7 @@
 // during the call only: what is kept must be copied.
 //
 // The file is a sample file or a table of analyses (.xlsx, .ods, .csv or
-// .tsv), read as the desktop's Run command reads it; the workbooks through the
-// JavaScript reader that comes with the module (src/tables/js_spreadsheets.cpp).
+// .tsv), read as the desktop's Run command reads it, by the same readers.
 #include <emscripten.h>
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of analyses in spreadsheets: the .xlsx and .ods containers, their
 // cells and sheets, size limits, and the messages of damaged files. The
-// WebAssembly build runs them against its JavaScript reader (web/src/
-// workbook.js): both readers must give the same cells and messages, except
-// the XML parser's own description of a damaged part.
+// WebAssembly build runs them against the same readers compiled with its own
+// zip reader and pugixml's source: the cells and the messages, the XML
+// parser's own words included, are the desktop's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,13 +23,6 @@ using testing_support::XlsxWorkbook;
 
 class SpreadsheetTest : public testing_support::TableFileTest {};
 
-// How each build's XML parser describes an element left open.
-#ifdef __EMSCRIPTEN__
-#define ORMIC_UNCLOSED_TAG_MESSAGE "line 1, column 18: unclosed tag: sheets"
-#else
-#define ORMIC_UNCLOSED_TAG_MESSAGE "Start-end tags mismatch"
-#endif
-
 // Files that are no workbook, or a damaged one.
 TEST_F(SpreadsheetTest, ErrorMessages) {
   struct Case {
@@ -44,7 +37,7 @@ TEST_F(SpreadsheetTest, ErrorMessages) {
       {"x.ods", StoredZip({{"other.xml", "<a/>"}}),
        "x.ods: not an .ods spreadsheet (it has no content.xml)"},
       {"x.xlsx", StoredZip({{"xl/workbook.xml", "<workbook><sheets>"}}),
-       "x.xlsx: damaged spreadsheet: xl/workbook.xml: " ORMIC_UNCLOSED_TAG_MESSAGE},
+       "x.xlsx: damaged spreadsheet: xl/workbook.xml: Start-end tags mismatch"},
       {"x.xlsx", XlsxWorkbook({{"Sheet1", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>"}}),
        "x.xlsx: damaged .xlsx workbook: shared string \"7\" does not exist"},
   };

@@ -47,7 +47,7 @@ test('examples and their tables (.csv, .xlsx, .ods) give the golden reports', ()
       const sample = copy(path.join(source, 'examples', `${c.example}.txt`), `${c.example}.txt`);
       const table = copy(path.join(source, 'tests', 'tables', 'data', `${c.example}_semicolon.csv`),
                          `${c.example}_semicolon.csv`);
-      // The workbooks, read by the module's JavaScript workbook reader.
+      // The workbooks, read by the module's .xlsx and .ods readers.
       const books = ['xlsx', 'ods'].map((ext) => copy(path.join(source, 'examples', `${c.example}.${ext}`),
                                                       `${c.example}_${ext}.${ext}`));
       const r = batch(c.program, ...method, '--csv', sample, table, ...books);

@@ -5,7 +5,7 @@
 # Usage: include_layers_test.sh SOURCE_DIR
 set -euo pipefail
 src=$1/src
-layers=(numeric state run input tables chem models stats report oxybar assemblages command shell python web)
+layers=(numeric state run input tables chem thermobar models stats report oxybar assemblages command shell python web)
 
 rank() {
   local i

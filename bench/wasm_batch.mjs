@@ -24,7 +24,6 @@ const moduleJs = path.resolve(process.env.ORMIC_WEB_JS ||
                               path.join(here, '..', 'build-web', 'bin', 'ormic_web.js'));
 
 const [programName, ...args] = process.argv.slice(2);
-const programs = { vantor: 0, brenmar: 1 };
 
 function usageError(message) {
   process.stderr.write(`${programName}: ${message}\n` +
@@ -32,8 +31,8 @@ function usageError(message) {
   process.exit(2);
 }
 
-if (!(programName in programs)) {
-  process.stderr.write('usage: wasm_batch.mjs vantor|brenmar --batch [--old-method] [--csv] FILE...\n');
+if (!programName || programName.startsWith('-')) {
+  process.stderr.write('usage: wasm_batch.mjs PROGRAM --batch [--old-method] [--csv] FILE...\n');
   process.exit(2);
 }
 
@@ -95,7 +94,8 @@ const ormic = await createOrmic({
       run.reportPath = run.shown(path.posix.basename(report));
       run.reportFd = fs.openSync(run.reportPath, 'w');
       if (!csv) return;
-      run.csvFd = fs.openSync(run.reportPath.replace(/\.txt$/, '') + '.csv', 'w');
+      const table = ormic.ccall('ormic_table_name', 'number', ['string'], [run.reportPath]);
+      run.csvFd = fs.openSync(ormic.UTF8ToString(table), 'w');
     }
     if (run.csvFd === null) return;
     run.table.push(row.slice());  // a view of the module's memory
@@ -118,9 +118,10 @@ for (const file of files) {
   run = { started: false, reportFd: null, csvFd: null, table: [], tableSize: 0, reportPath: '',
           shown };
   FS.mount(FS.filesystems.NODEFS, { root: path.resolve(dir) }, mount);
-  const result = ormic.ccall('ormic_run', 'number', ['number', 'number', 'string', 'string'],
-                             [programs[programName], oldMethod ? 1 : 0, `${mount}/${name}`, sheet]);
+  const result = ormic.ccall('ormic_run', 'number', ['string', 'number', 'string', 'string'],
+                             [programName, oldMethod ? 1 : 0, `${mount}/${name}`, sheet]);
   FS.unmount(mount);
+  if (result === 3) usageError(`no program "${programName}" in this module`);
   flushTable();
   if (run.csvFd !== null) fs.closeSync(run.csvFd);
   if (run.reportFd !== null) fs.closeSync(run.reportFd);

@@ -43,7 +43,7 @@ def vantor(analyses: Analyses, method: VantorMethod = "2016") -> pandas.DataFram
 def brenmar(analyses: Analyses, method: BrenmarMethod = "2016") -> pandas.DataFrame:
     """Spinel peridotite: as vantor(), with the equilibria R1-R3."""
 
-def report(analyses: Analyses, program: Program = "vantor", method: Method = "2016") -> str:
+def report(analyses: Analyses, program: Program = "vantor", method: Optional[Method] = None) -> str:
     """The report text, byte for byte what the program writes for the
     equivalent sample file. A fresh calculation state per call."""
 
@@ -55,7 +55,7 @@ class Session:
     @property
     def program(self) -> Program:
         """"vantor" or "brenmar"."""
-    def run(self, analyses: Analyses, method: Method = "2016") -> pandas.DataFrame:
+    def run(self, analyses: Analyses, method: Optional[Method] = None) -> pandas.DataFrame:
         """One run in this state; the results as vantor() / brenmar() give them."""
-    def report(self, analyses: Analyses, method: Method = "2016") -> str:
+    def report(self, analyses: Analyses, method: Optional[Method] = None) -> str:
         """One run in this state; the report text as report() gives it."""

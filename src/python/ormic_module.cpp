@@ -54,6 +54,12 @@ constexpr const char* kPhaseColumn = "phase";
 // ---------------------------------------------------------------------------
 // Programs and methods
 
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  quoted.append(text).append("\"");
+  return quoted;
+}
+
 // "a", "a" or "b", "a", "b" or "c": quoted choices.
 std::string Choices(const std::vector<std::string>& choices) {
   std::string text;
@@ -67,7 +73,7 @@ std::string Choices(const std::vector<std::string>& choices) {
 const Assemblage& ProgramOf(const std::string& name) {
   if (const Assemblage* a = FindAssemblage(name)) return *a;
   std::vector<std::string> names;
-  for (const Assemblage* a : Assemblages()) names.push_back("\"" + std::string(a->name) + "\"");
+  for (const Assemblage* a : Assemblages()) names.push_back(Quoted(a->name));
   throw py::value_error("program must be " + Choices(names) + ", not \"" + name + "\"");
 }
 
@@ -75,18 +81,22 @@ const Assemblage& ProgramOf(const std::string& name) {
 std::string MethodChoices(const Assemblage& a) {
   std::vector<std::string> choices;
   for (const Method& m : a.methods) {
-    choices.push_back("\"" + std::string(m.key) + "\" (" + std::string(m.name) + ")");
+    choices.push_back(Quoted(m.key).append(" (").append(m.name).append(")"));
   }
   return Choices(choices);
 }
 
 // True for the assemblage's old method.
-bool IsOldMethod(const Assemblage& a, const std::string& method) {
+// None is the assemblage's current method.
+bool IsOldMethod(const Assemblage& a, const std::optional<std::string>& key) {
+  if (!key) return false;
+  const std::string& method = *key;
   for (std::size_t i = 0; i < a.methods.size(); ++i) {
     if (a.methods[i].key == method) return i > 0;
   }
-  throw py::value_error("method \"" + method + "\" is not a method of " + std::string(a.name) +
-                        ": " + MethodChoices(a));
+  std::string message = "method ";
+  message.append(Quoted(method)).append(" is not a method of ").append(a.name).append(": ");
+  throw py::value_error(message + MethodChoices(a));
 }
 
 // ---------------------------------------------------------------------------
@@ -376,7 +386,7 @@ class Session {
 
   const Assemblage& program() const { return *state_->assemblage; }
 
-  py::object Run(py::handle analyses, const std::string& method) {
+  py::object Run(py::handle analyses, const std::optional<std::string>& method) {
     const bool oldMethod = IsOldMethod(program(), method);
     const AnalysisFrame frame(analyses);
     ResultFrame results(program());
@@ -392,7 +402,7 @@ class Session {
     return results.ToFrame();
   }
 
-  py::str Report(py::handle analyses, const std::string& method) {
+  py::str Report(py::handle analyses, const std::optional<std::string>& method) {
     const bool oldMethod = IsOldMethod(program(), method);
     const AnalysisFrame frame(analyses);
     ReportWriter out;
@@ -524,26 +534,34 @@ std::string ProgramDoc(const Assemblage& a) {
     if (!columns.empty()) columns += ", ";
     columns += c.name;
   }
-  std::string description(a.description);
-  return std::string(a.name) + "(analyses, method=\"" + std::string(a.methods[0].key) +
-         "\") -> pandas.DataFrame\n\n" + description +
-         ": computes every sample of the analyses (a data frame as read_samples\n"
-         "gives, or anything pandas.DataFrame() makes one of) in a fresh calculation\n"
-         "state and returns one row per sample whose results are reported, with the\n"
-         "columns of the program's --csv results table: " + columns +
-         ".\nValues are the calculated doubles, not rounded; NaN where the table has an\n"
-         "empty field (equilibria or a mean the method does not report); warnings\n"
-         "joined by \"; \".\n\nmethod: " + MethodChoices(a) +
-         "; the first is the default.\nRaises InputError for analyses no sample file can say, "
-         "ValueError for an\nunknown method. The calculation runs without the GIL.";
+  std::string doc(a.name);
+  doc.append("(analyses, method=").append(Quoted(a.methods[0].key)).append(") -> pandas.DataFrame\n\n");
+  doc.append(a.description);
+  doc.append(
+      ": computes every sample of the analyses (a data frame as read_samples\n"
+      "gives, or anything pandas.DataFrame() makes one of) in a fresh calculation\n"
+      "state and returns one row per sample whose results are reported, with the\n"
+      "columns of the program's --csv results table: ");
+  doc.append(columns);
+  doc.append(
+      ".\nValues are the calculated doubles, not rounded; NaN where the table has an\n"
+      "empty field (equilibria or a mean the method does not report); warnings\n"
+      "joined by \"; \".\n\nmethod: ");
+  doc.append(MethodChoices(a));
+  doc.append(
+      "; the first is the default.\nRaises InputError for analyses no sample file can say, "
+      "ValueError for an\nunknown method. The calculation runs without the GIL.");
+  return doc;
 }
 
-constexpr const char* kReportDoc = R"(report(analyses, program="vantor", method="2016") -> str
+constexpr const char* kReportDoc = R"(report(analyses, program="vantor", method=None) -> str
 
 The report text of the analyses, computed in a fresh calculation state: byte
 for byte what the program writes for the equivalent sample file. Non-UTF-8
 bytes of sample names come back as surrogate escapes.
 
+method: a key of the program's methods ("2016", "1995" for vantor, "2016",
+"1990" for brenmar); None is its current method.
 Raises InputError for analyses no sample file can say, ValueError for an
 unknown program or method. The calculation runs without the GIL.)";
 
@@ -555,12 +573,12 @@ carry over from sample to sample and from run to run. The module-level
 functions use a fresh state for every call. A session runs one call at a
 time; calls from several threads wait for each other.)";
 
-constexpr const char* kSessionRunDoc = R"(run(analyses, method="2016") -> pandas.DataFrame
+constexpr const char* kSessionRunDoc = R"(run(analyses, method=None) -> pandas.DataFrame
 
 One run in this session's state; the results as vantor() / brenmar() give
 them. A run that raises leaves the state as it was.)";
 
-constexpr const char* kSessionReportDoc = R"(report(analyses, method="2016") -> str
+constexpr const char* kSessionReportDoc = R"(report(analyses, method=None) -> str
 
 One run in this session's state; the report text as report() gives it.)";
 
@@ -585,17 +603,17 @@ PYBIND11_MODULE(ormic, m) {
     const std::string doc = ProgramDoc(*a);
     m.def(
         name.c_str(),
-        [a](py::handle analyses, const std::string& method) {
+        [a](py::handle analyses, const std::optional<std::string>& method) {
           return Session(*a).Run(analyses, method);
         },
         doc.c_str(), py::arg("analyses"), py::arg("method") = std::string(a->methods[0].key));
   }
   m.def(
       "report",
-      [](py::handle analyses, const std::string& program, const std::string& method) {
+      [](py::handle analyses, const std::string& program, const std::optional<std::string>& method) {
         return Session(ProgramOf(program)).Report(analyses, method);
       },
-      kReportDoc, py::arg("analyses"), py::arg("program") = "vantor", py::arg("method") = "2016");
+      kReportDoc, py::arg("analyses"), py::arg("program") = "vantor", py::arg("method") = py::none());
 
   py::class_<Session>(m, "Session", kSessionDoc)
       .def(py::init([](const std::string& program) {
@@ -607,10 +625,10 @@ PYBIND11_MODULE(ormic, m) {
       .def_property_readonly(
           "program", [](const Session& s) { return std::string(s.program().name); },
           "\"vantor\" or \"brenmar\"")
-      .def("run", &Session::Run, kSessionRunDoc, py::arg("analyses"), py::arg("method") = "2016")
+      .def("run", &Session::Run, kSessionRunDoc, py::arg("analyses"), py::arg("method") = py::none())
       .def("report", &Session::Report, kSessionReportDoc, py::arg("analyses"),
-           py::arg("method") = "2016")
+           py::arg("method") = py::none())
       .def("__repr__", [](const Session& s) {
-        return "ormic.Session(program=\"" + std::string(s.program().name) + "\")";
+        return std::string("ormic.Session(program=").append(Quoted(s.program().name)).append(")");
       });
 }

@@ -16,7 +16,9 @@ std::string Signed(double v) {
     AppendShortest(text, v);
     return text;
   }
-  return (v >= 0 ? "+" : "") + FixedText(v, 2);
+  std::string text = v >= 0 ? "+" : "";
+  text += FixedText(v, 2);
+  return text;
 }
 
 }  // namespace
@@ -28,7 +30,7 @@ PlotLabels PlotLabelsOf(const Assemblage& a, bool oldMethod) {
   labels.xAxis = "Pressure (kbar)";
   labels.yAxis = "ΔFMQ (log units)";
   labels.mainPoint = mean ? "weighted mean" : std::string(a.reactions[0].label);
-  labels.mainSeries = mean ? "Weighted mean ± 1σ" : std::string(a.reactions[0].label) + " ± 1σ";
+  labels.mainSeries = mean ? "Weighted mean ± 1σ" : std::string(a.reactions[0].label).append(" ± 1σ");
   for (const Reaction& r : a.reactions) labels.equilibria.emplace_back(r.label);
   labels.fmq = "FMQ buffer";
   return labels;
@@ -36,23 +38,36 @@ PlotLabels PlotLabelsOf(const Assemblage& a, bool oldMethod) {
 
 std::string PlotSamplesNote(const PlotData& data, std::size_t plotted) {
   const std::size_t count = data.samples.size();
-  if (count == 0) return " · no sample with results";
-  if (plotted < count) {
-    return " · " + std::to_string(count - plotted) + " of " + std::to_string(count) +
-           " samples not plotted (no finite value)";
-  }
-  return {};
+  if (count == 0) return std::string(kNoSamplesNote);
+  if (plotted >= count) return {};
+  std::string note(kNotPlottedNote);
+  const auto fill = [&note](std::string_view field, std::size_t n) {
+    note.replace(note.find(field), field.size(), std::to_string(n));
+  };
+  fill("{unplotted}", count - plotted);
+  fill("{count}", count);
+  return note;
 }
 
 std::string PlotPointText(const PlotData& data, const PlotSample& s, int equilibrium) {
-  std::string text = "P = " + FixedText(s.pressure, 1) + " kbar\n";
+  std::string text = "P = ";
+  text += FixedText(s.pressure, 1);
+  text += " kbar\n";
   if (equilibrium == 0) {
-    text += "ΔFMQ = " + Signed(s.deltaFmq);
-    if (std::isfinite(s.sigma)) text += " ± " + FixedText(s.sigma, 2);
-    text += " (" + PlotLabelsOf(*data.assemblage, data.oldMethod).mainPoint + ")";
+    text += "ΔFMQ = ";
+    text += Signed(s.deltaFmq);
+    if (std::isfinite(s.sigma)) {
+      text += " ± ";
+      text += FixedText(s.sigma, 2);
+    }
+    text += " (";
+    text += PlotLabelsOf(*data.assemblage, data.oldMethod).mainPoint;
+    text += ")";
   } else {
-    const Reaction& r = data.assemblage->reactions[static_cast<std::size_t>(equilibrium - 1)];
-    text += std::string(r.label) + ": ΔFMQ = " + Signed(s.equilibriumDeltaFmq[static_cast<std::size_t>(equilibrium - 1)]);
+    const auto k = static_cast<std::size_t>(equilibrium - 1);
+    text += data.assemblage->reactions[k].label;
+    text += ": ΔFMQ = ";
+    text += Signed(s.equilibriumDeltaFmq[k]);
   }
   return text;
 }

@@ -79,6 +79,11 @@ PlotLabels PlotLabelsOf(const Assemblage& a, bool oldMethod);
 // note on the samples that have no point: " · 3 of 40 samples not plotted
 // (no finite value)", " · no sample with results", or nothing.
 std::string PlotSamplesNote(const PlotData& data, std::size_t plotted);
+// The two notes as templates ("{unplotted}" and "{count}" stand for the
+// numbers), for shells that count the plotted samples themselves.
+inline constexpr std::string_view kNoSamplesNote = " · no sample with results";
+inline constexpr std::string_view kNotPlottedNote =
+    " · {unplotted} of {count} samples not plotted (no finite value)";
 
 // What pointing at a point shows after the sample's name and a line end:
 // its pressure and ΔFMQ ("P = 30.0 kbar\nΔFMQ = +0.12 ± 0.31 (weighted mean)"),

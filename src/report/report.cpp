@@ -101,7 +101,7 @@ void FullResults(const CalcState& st, ReportWriter& out) {
   } else {
     for (int k = 1; k <= st.EquilibriumCount(); ++k) EquilibriumRow(st, out, k);
     out.LineEnd();
-    MeanRow(st, out);
+    if (st.method().formsMean) MeanRow(st, out);
     if (!st.sample.garnetWarning.empty()) {
       out.Text(st.sample.garnetWarning);
       out.LineEnd();

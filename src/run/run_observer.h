@@ -25,7 +25,7 @@ class SampleObserver {
  public:
   virtual ~SampleObserver() = default;
   virtual void OnRunStart(const std::string& /*reportPath*/) {}
-  virtual void OnSampleResults(const CalcState& st) = 0;
+  virtual void OnSampleResults(const CalcState& /*st*/) {}
   // After every sample, once its report lines are written. Returning false
   // stops the run before the next sample: the pipeline then throws RunError
   // (Cancelled) and the report stays as far as it was written.

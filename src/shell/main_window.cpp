@@ -188,25 +188,30 @@ void LoadReport(RunJob& job, qint64 largeReportBytes);
 // What a run's worker and the window share. While the run goes the window
 // reads only the counters and sets `cancel`; everything else belongs to the
 // worker until it has finished.
-struct RunJob final : SampleObserver {
-  RunJob(const Assemblage& program, bool oldMethod) : plot(program, oldMethod) {}
-
-  void OnRunStart(const std::string& path) override { plot.OnRunStart(path); }
-  void OnSampleResults(const CalcState& st) override { plot.OnSampleResults(st); }
+// The progress of a run for the window's thread, and the window's Cancel.
+struct RunCounters final : SampleObserver {
   bool OnSampleDone(const RunProgress& progress) override {
     samples.store(progress.samples, std::memory_order_relaxed);
     bytesRead.store(progress.bytesRead, std::memory_order_relaxed);
     fileBytes.store(progress.fileBytes, std::memory_order_relaxed);
     return !cancel.load(std::memory_order_relaxed);
   }
-  void OnRunEnd() override { plot.OnRunEnd(); }
 
   std::atomic<std::int64_t> samples{0};
   std::atomic<std::uint64_t> bytesRead{0};
   std::atomic<std::uint64_t> fileBytes{0};
   std::atomic<bool> cancel{false};
+};
+
+struct RunJob {
+  RunJob(const Assemblage& program, bool oldMethod) : plot(program, oldMethod) {
+    observers.Add(&plot);
+    observers.Add(&counters);
+  }
 
   PlotCollector plot;
+  RunCounters counters;
+  ObserverList observers;
   std::string reportPath;
   std::optional<RunError> runError;
   std::optional<std::string> otherError;  // anything else that ended the run
@@ -275,7 +280,7 @@ bool IsDragEvent(const QEvent* event) {
 
 }  // namespace
 
-TForm1::TForm1(const Assemblage& program, RunDialogs* dialogs, QWidget* parent)
+MainWindow::MainWindow(const Assemblage& program, RunDialogs* dialogs, QWidget* parent)
     : QWidget(parent),
       program_(&program),
       state_(std::make_unique<CalcState>(program)),
@@ -287,28 +292,28 @@ TForm1::TForm1(const Assemblage& program, RunDialogs* dialogs, QWidget* parent)
   }
   BuildLayout();
 
-  connect(run_, &QPushButton::clicked, this, &TForm1::RunClick);
-  connect(exit_, &QPushButton::clicked, this, &TForm1::ExitClick);
-  connect(plot_, &QPushButton::clicked, this, &TForm1::PlotClick);
-  connect(oldMethod_, &QCheckBox::toggled, this, &TForm1::OldMethodChange);
+  connect(runButton_, &QPushButton::clicked, this, &MainWindow::RunClicked);
+  connect(closeButton_, &QPushButton::clicked, this, &MainWindow::CloseClicked);
+  connect(plotButton_, &QPushButton::clicked, this, &MainWindow::PlotClicked);
+  connect(oldMethodBox_, &QCheckBox::toggled, this, &MainWindow::OldMethodToggled);
 
   // Keyboard habits; they add nothing to the layout.
   for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_O),
                                    QKeySequence(Qt::CTRL | Qt::Key_R)}) {
-    connect(new QShortcut(keys, this), &QShortcut::activated, this, &TForm1::RunClick);
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, &MainWindow::RunClicked);
   }
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
-          &TForm1::ExitClick);
+          &MainWindow::CloseClicked);
 
   // Sample files may be dropped anywhere on the window, the memo included;
   // the memo keeps taking dropped text.
   setAcceptDrops(true);
-  memo1_->viewport()->installEventFilter(this);
+  reportText_->viewport()->installEventFilter(this);
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::BuildLayout() {
+void MainWindow::BuildLayout() {
   const ProgramLayout& layout = LayoutOf(*program_);
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromLatin1(layout.caption));
@@ -316,76 +321,76 @@ void TForm1::BuildLayout() {
   setFont(SansFont(kStandInFace, kDefaultPixels, false));
 
   // Created first, so that it lies below the labels, buttons and check box.
-  bevel1_ = new QFrame(this);
-  bevel1_->setObjectName(QStringLiteral("Bevel1"));
-  bevel1_->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  bevel1_->setLineWidth(1);
+  bevel_ = new QFrame(this);
+  bevel_->setObjectName(QStringLiteral("Bevel1"));
+  bevel_->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  bevel_->setLineWidth(1);
 
-  label1_ = MakeLabel(this, "Label1", layout.title, layout.titleRect,
+  title_ = MakeLabel(this, "Label1", layout.title, layout.titleRect,
                       SansFont(layout.titleFace, kTitlePixels, layout.titleItalic));
-  QPalette maroon = label1_->palette();
+  QPalette maroon = title_->palette();
   maroon.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x00));
-  label1_->setPalette(maroon);
-  label2_ = MakeLabel(this, "Label2", layout.subtitle, kLabel2Rect,
+  title_->setPalette(maroon);
+  subtitle_ = MakeLabel(this, "Label2", layout.subtitle, kLabel2Rect,
                       SansFont(kSubtitleFace, kSubtitlePixels, false));
 
-  run_ = new QPushButton(QStringLiteral("Run"), this);
-  run_->setObjectName(QStringLiteral("Run"));
-  run_->setGeometry(kRunRect.ToQRect());
+  runButton_ = new QPushButton(QStringLiteral("Run"), this);
+  runButton_->setObjectName(QStringLiteral("Run"));
+  runButton_->setGeometry(kRunRect.ToQRect());
 
-  exit_ = new QPushButton(QStringLiteral("Close"), this);
-  exit_->setObjectName(QStringLiteral("Exit"));
-  exit_->setGeometry(kExitRect.ToQRect());
+  closeButton_ = new QPushButton(QStringLiteral("Close"), this);
+  closeButton_->setObjectName(QStringLiteral("Exit"));
+  closeButton_->setGeometry(kExitRect.ToQRect());
 
-  memo1_ = new QPlainTextEdit(this);
-  memo1_->setObjectName(QStringLiteral("Memo1"));
+  reportText_ = new QPlainTextEdit(this);
+  reportText_->setObjectName(QStringLiteral("Memo1"));
   QFont mono{QString::fromLatin1(kMemoFace)};
   mono.setStyleHint(QFont::Monospace);
   mono.setFixedPitch(true);
   mono.setPixelSize(kMemoPixels);
-  memo1_->setFont(mono);
-  memo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  memo1_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  memo1_->setTabChangesFocus(true);  // Tab moves on to the check box
+  reportText_->setFont(mono);
+  reportText_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  reportText_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  reportText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  reportText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  reportText_->setTabChangesFocus(true);  // Tab moves on to the check box
 
-  oldMethod_ = new QCheckBox(ShownAsIs(layout.methodBoxCaption), this);
-  oldMethod_->setObjectName(QString::fromLatin1(layout.methodBoxName));
-  oldMethod_->setGeometry(layout.methodBoxRect.ToQRect());
-  oldMethod_->setChecked(false);
+  oldMethodBox_ = new QCheckBox(ShownAsIs(layout.methodBoxCaption), this);
+  oldMethodBox_->setObjectName(QString::fromLatin1(layout.methodBoxName));
+  oldMethodBox_->setGeometry(layout.methodBoxRect.ToQRect());
+  oldMethodBox_->setChecked(false);
 
   // Added to the layout: it opens the chart of the last run, so it waits
   // for the first successful one.
-  plot_ = new QPushButton(QStringLiteral("Plot"), this);
-  plot_->setObjectName(QStringLiteral("Plot"));
-  plot_->setGeometry(layout.plotRect.ToQRect());
-  plot_->setEnabled(false);
-  plot_->setToolTip(QStringLiteral(
+  plotButton_ = new QPushButton(QStringLiteral("Plot"), this);
+  plotButton_->setObjectName(QStringLiteral("Plot"));
+  plotButton_->setGeometry(layout.plotRect.ToQRect());
+  plotButton_->setEnabled(false);
+  plotButton_->setToolTip(QStringLiteral(
       "Plots ΔFMQ against pressure for the samples of the last run.\n"
       "Available after a successful run."));
 
-  PlaceBevelAndMemo();
+  PlaceBevelAndReport();
 
-  setTabOrder(run_, exit_);
-  setTabOrder(exit_, memo1_);
-  setTabOrder(memo1_, oldMethod_);
-  setTabOrder(oldMethod_, plot_);
-  run_->setFocus();
+  setTabOrder(runButton_, closeButton_);
+  setTabOrder(closeButton_, reportText_);
+  setTabOrder(reportText_, oldMethodBox_);
+  setTabOrder(oldMethodBox_, plotButton_);
+  runButton_->setFocus();
 }
 
-void TForm1::PlaceBevelAndMemo() {
-  bevel1_->setGeometry(0, 0, width(), kBevelHeight);
-  memo1_->setGeometry(0, kBevelHeight, width(), std::max(0, height() - kBevelHeight));
-  if (reportView_ != nullptr) reportView_->setGeometry(memo1_->geometry());
+void MainWindow::PlaceBevelAndReport() {
+  bevel_->setGeometry(0, 0, width(), kBevelHeight);
+  reportText_->setGeometry(0, kBevelHeight, width(), std::max(0, height() - kBevelHeight));
+  if (reportView_ != nullptr) reportView_->setGeometry(reportText_->geometry());
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  PlaceBevelAndMemo();
+  PlaceBevelAndReport();
 }
 
-void TForm1::RunClick() {
+void MainWindow::RunClicked() {
   if (running()) return;  // Ctrl+R while a run goes
   // The dialog starts in the program's folder on every run, not in the folder
   // of the previous sample file.
@@ -395,7 +400,7 @@ void TForm1::RunClick() {
   RunFile(*chosen);
 }
 
-void TForm1::RunFile(const QString& path) {
+void MainWindow::RunFile(const QString& path) {
   if (running()) return;
   inputFileName_ = path;
   const std::string input = QFile::encodeName(path).toStdString();
@@ -411,7 +416,7 @@ void TForm1::RunFile(const QString& path) {
   const qint64 largeReportBytes = largeReportBytes_;
   std::unique_ptr<QThread> worker(QThread::create([&job, state, input, largeReportBytes] {
     try {
-      job.reportPath = RunSampleFile(*state, input, &job);
+      job.reportPath = RunSampleFile(*state, input, job.observers.Get());
     } catch (const RunError& e) {
       job.runError = e;
       return;
@@ -438,7 +443,7 @@ void TForm1::RunFile(const QString& path) {
   loop.exec();
   // The loop also ends when the application quits; the run then stops at
   // the next sample.
-  if (!worker->isFinished()) job.cancel = true;
+  if (!worker->isFinished()) job.counters.cancel = true;
   worker->wait();
   ticker.stop();
 
@@ -471,41 +476,41 @@ void TForm1::RunFile(const QString& path) {
   setWindowTitle(CaptionFor(job.reportPath));
 
   lastPlot_ = job.plot.TakeData();
-  plot_->setEnabled(true);
-  plot_->setToolTip(QStringLiteral("Plots ΔFMQ against pressure for the samples of ") +
+  plotButton_->setEnabled(true);
+  plotButton_->setToolTip(QStringLiteral("Plots ΔFMQ against pressure for the samples of ") +
                     PathText(std::string(FileNamePart(job.reportPath))) + QStringLiteral("."));
   if (plotWindow_ != nullptr && plotWindow_->isVisible()) plotWindow_->ShowPlot(*lastPlot_);
 }
 
-void TForm1::ShowReport(RunJob& job) {
+void MainWindow::ShowReport(RunJob& job) {
   if (job.index) {
     if (reportView_ == nullptr) {
       reportView_ = new ReportFileView(this);
       reportView_->setObjectName(QStringLiteral("ReportView"));
-      reportView_->setFont(memo1_->font());
-      reportView_->setGeometry(memo1_->geometry());
+      reportView_->setFont(reportText_->font());
+      reportView_->setGeometry(reportText_->geometry());
       reportView_->setAcceptDrops(false);  // dropped files go to the window
-      setTabOrder(memo1_, reportView_);
-      setTabOrder(reportView_, oldMethod_);
+      setTabOrder(reportText_, reportView_);
+      setTabOrder(reportView_, oldMethodBox_);
     }
-    memo1_->clear();
-    memo1_->hide();
+    reportText_->clear();
+    reportText_->hide();
     reportView_->ShowFile(PathText(job.reportPath), std::move(*job.index));
     reportView_->show();
     return;
   }
-  memo1_->setPlainText(job.text);
-  memo1_->show();
+  reportText_->setPlainText(job.text);
+  reportText_->show();
   if (reportView_ != nullptr) {
     reportView_->Clear();
     reportView_->hide();
   }
 }
 
-void TForm1::SetRunning(bool running) {
-  run_->setEnabled(!running);
-  oldMethod_->setEnabled(!running);
-  plot_->setEnabled(!running && lastPlot_.has_value());
+void MainWindow::SetRunning(bool running) {
+  runButton_->setEnabled(!running);
+  oldMethodBox_->setEnabled(!running);
+  plotButton_->setEnabled(!running && lastPlot_.has_value());
   if (running) {
     setCursor(Qt::BusyCursor);
   } else {
@@ -514,7 +519,7 @@ void TForm1::SetRunning(bool running) {
   }
 }
 
-void TForm1::UpdateProgress() {
+void MainWindow::UpdateProgress() {
   if (job_ == nullptr) return;
   if (progress_ == nullptr) {
     progress_ = new QProgressDialog(this);
@@ -526,13 +531,13 @@ void TForm1::UpdateProgress() {
     progress_->setMinimumDuration(0);
     progress_->setRange(0, 1000);
     progress_->setCancelButtonText(QStringLiteral("Cancel"));
-    connect(progress_, &QProgressDialog::canceled, this, &TForm1::CancelRun);
+    connect(progress_, &QProgressDialog::canceled, this, &MainWindow::CancelRun);
     progress_->show();
   }
-  if (job_->cancel) return;
-  const std::int64_t samples = job_->samples.load(std::memory_order_relaxed);
-  const std::uint64_t read = job_->bytesRead.load(std::memory_order_relaxed);
-  const std::uint64_t size = job_->fileBytes.load(std::memory_order_relaxed);
+  if (job_->counters.cancel) return;
+  const std::int64_t samples = job_->counters.samples.load(std::memory_order_relaxed);
+  const std::uint64_t read = job_->counters.bytesRead.load(std::memory_order_relaxed);
+  const std::uint64_t size = job_->counters.fileBytes.load(std::memory_order_relaxed);
   const int perMille = size > 0 ? static_cast<int>(std::min<std::uint64_t>(read, size) * 1000 / size)
                                 : 0;
   progress_->setLabelText(QStringLiteral("Computing %1\n%2 samples done, %3% of the file read")
@@ -541,13 +546,13 @@ void TForm1::UpdateProgress() {
   progress_->setValue(perMille);
 }
 
-void TForm1::CancelRun() {
+void MainWindow::CancelRun() {
   if (job_ == nullptr) return;
-  job_->cancel = true;
+  job_->counters.cancel = true;
   if (progress_ != nullptr) progress_->setLabelText(QStringLiteral("Cancelling the run..."));
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (!running()) {
     QWidget::closeEvent(event);
     return;
@@ -561,7 +566,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
 }
 
-void TForm1::PlotClick() {
+void MainWindow::PlotClicked() {
   if (!lastPlot_) return;
   if (plotWindow_ == nullptr) plotWindow_ = new PlotWindow(this);
   plotWindow_->ShowPlot(*lastPlot_);
@@ -570,16 +575,16 @@ void TForm1::PlotClick() {
   plotWindow_->activateWindow();
 }
 
-void TForm1::ExitClick() { close(); }
+void MainWindow::CloseClicked() { close(); }
 
-void TForm1::OldMethodChange() { SetMethodFromCheckBox(); }
+void MainWindow::OldMethodToggled() { SetMethodFromCheckBox(); }
 
-void TForm1::SetMethodFromCheckBox() {
+void MainWindow::SetMethodFromCheckBox() {
   // During a run the state is the worker's; the box is read again at its end.
-  if (!running()) state_->useOldMethod = oldMethod_->isChecked();
+  if (!running()) state_->useOldMethod = oldMethodBox_->isChecked();
 }
 
-bool TForm1::TakeFileDrag(QEvent* event) {
+bool MainWindow::TakeFileDrag(QEvent* event) {
   auto* drop = static_cast<QDropEvent*>(event);
   if (running()) return false;
   const std::optional<QString> file = DraggedSampleFile(drop->mimeData());
@@ -593,20 +598,20 @@ bool TForm1::TakeFileDrag(QEvent* event) {
   return true;
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (!TakeFileDrag(event)) event->ignore();
 }
 
-void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
   if (!TakeFileDrag(event)) event->ignore();
 }
 
-void TForm1::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
   if (!TakeFileDrag(event)) event->ignore();
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == memo1_->viewport() && IsDragEvent(event) && TakeFileDrag(event)) return true;
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == reportText_->viewport() && IsDragEvent(event) && TakeFileDrag(event)) return true;
   return QWidget::eventFilter(watched, event);
 }
 

@@ -30,7 +30,8 @@ class PlotWindow;
 class ReportFileView;
 struct RunJob;
 
-// Form1. Keyboard: Ctrl+O and Ctrl+R run, Ctrl+Q closes; a sample file
+// The main window (object name Form1, as its parts keep theirs: Run, Exit,
+// Memo1, ...). Keyboard: Ctrl+O and Ctrl+R run, Ctrl+Q closes; a sample file
 // dropped on the window is run as if it had been chosen in the open dialog.
 //
 // A run computes in a worker thread while the window goes on repainting and
@@ -38,15 +39,15 @@ struct RunJob;
 // that lasts more than a second shows a progress dialog with Cancel. The
 // calculation state belongs to the window but only the worker touches it
 // while a run is going.
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
   // Without `dialogs` the window uses the real open dialog and error box;
   // otherwise `dialogs` must outlive the window.
-  explicit TForm1(const Assemblage& program, RunDialogs* dialogs = nullptr,
+  explicit MainWindow(const Assemblage& program, RunDialogs* dialogs = nullptr,
                   QWidget* parent = nullptr);
-  ~TForm1() override;
+  ~MainWindow() override;
 
   const CalcState& state() const { return *state_; }
   // Full paths of the last run's sample file and report.
@@ -75,10 +76,10 @@ class TForm1 : public QWidget {
   QProgressDialog* progressDialog() const { return progress_; }
 
  public slots:
-  void RunClick();
-  void ExitClick();
-  void OldMethodChange();    // the check box
-  void PlotClick();          // opens the plot of the last run
+  void RunClicked();
+  void CloseClicked();
+  void OldMethodToggled();    // the check box
+  void PlotClicked();          // opens the plot of the last run
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -90,7 +91,7 @@ class TForm1 : public QWidget {
 
  private:
   void BuildLayout();
-  void PlaceBevelAndMemo();
+  void PlaceBevelAndReport();
   void SetMethodFromCheckBox();
   // Takes a drag that carries a sample file; false leaves it to others.
   bool TakeFileDrag(QEvent* event);
@@ -114,14 +115,14 @@ class TForm1 : public QWidget {
   qint64 largeReportBytes_ = 4 << 20;
   int progressDelayMs_ = 1000;
 
-  QFrame* bevel1_ = nullptr;
-  QLabel* label1_ = nullptr;
-  QLabel* label2_ = nullptr;
-  QPushButton* run_ = nullptr;
-  QPushButton* exit_ = nullptr;
-  QPlainTextEdit* memo1_ = nullptr;
-  QCheckBox* oldMethod_ = nullptr;
-  QPushButton* plot_ = nullptr;
+  QFrame* bevel_ = nullptr;
+  QLabel* title_ = nullptr;
+  QLabel* subtitle_ = nullptr;
+  QPushButton* runButton_ = nullptr;
+  QPushButton* closeButton_ = nullptr;
+  QPlainTextEdit* reportText_ = nullptr;
+  QCheckBox* oldMethodBox_ = nullptr;
+  QPushButton* plotButton_ = nullptr;
   ReportFileView* reportView_ = nullptr;
 };
 

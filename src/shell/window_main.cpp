@@ -69,7 +69,7 @@ int RunWindow(const Assemblage& program, int argc, char** argv) {
 
   QApplication::setApplicationName(
       QString::fromLatin1(program.name.data(), static_cast<qsizetype>(program.name.size())));
-  TForm1 form(program);
+  MainWindow form(program);
   form.show();
   return QApplication::exec();
 }

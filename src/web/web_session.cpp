@@ -37,15 +37,19 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/run_error.h"
 #include "input/sample_reader.h"
-#include "oxybar/pipeline.h"
+#include "assemblages/assemblages.h"
 #include "report/plot_data.h"
 #include "report/report_writer.h"
 #include "report/results_csv.h"
+#include "report/results_table.h"
 #include "command/run_command.h"
 
 // clang-format off
@@ -81,14 +85,15 @@ constexpr std::size_t kPieceSize = 1 << 20;
 bool cancellable = false;
 std::string reportFile;
 
-class WebObserver : public SampleObserver {
+// The results table's rows for the page, in batches.
+class TableRows : public SampleObserver {
  public:
-  explicit WebObserver(Program program) : program_(program) {}
+  explicit TableRows(const Assemblage& a) : assemblage_(a) {}
   void OnRunStart(const std::string& reportPath) override {
     reportFile = reportPath;
     cancellable = true;
     // At once: it tells the page that the report exists.
-    const std::string header = CsvHeader(program_) + "\r\n";
+    const std::string header = CsvHeader(assemblage_) + "\r\n";
     ormic_table_row(header.data(), static_cast<int>(header.size()));
   }
   void OnSampleResults(const CalcState& st) override {
@@ -96,6 +101,26 @@ class WebObserver : public SampleObserver {
     // its CR LF line end.
     rows_ += CsvRow(st);
     rows_ += "\r\n";
+  }
+  bool OnSampleDone(const RunProgress& progress) override {
+    if ((progress.samples & 63) == 0 && rows_.size() >= kPieceSize) Flush();
+    return true;
+  }
+  // Hands the rows gathered since the last time to the page.
+  void Flush() {
+    if (!rows_.empty()) ormic_table_row(rows_.data(), static_cast<int>(rows_.size()));
+    rows_.clear();
+  }
+
+ private:
+  const Assemblage& assemblage_;
+  std::string rows_;
+};
+
+// The plot's points for the page, in batches.
+class PlotPoints : public SampleObserver {
+ public:
+  void OnSampleResults(const CalcState& st) override {
     const PlotSample p = PlotSampleFrom(ExtractSampleResults(st));
     nameAt_.push_back(static_cast<std::uint32_t>(names_.size()));
     names_ += p.name;
@@ -104,28 +129,11 @@ class WebObserver : public SampleObserver {
                                    p.equilibriumDeltaFmq[1], p.equilibriumDeltaFmq[2],
                                    p.equilibriumDeltaFmq[3]});
   }
-  // The page is asked every 64 samples whether to go on; a cancelled run
-  // ends as on the desktop (RunError Cancelled, the report as far as written).
   bool OnSampleDone(const RunProgress& progress) override {
-    if ((progress.samples & 63) != 0) return true;
-    FlushPoints();
-    if (rows_.size() >= kPieceSize) FlushRows();
-    return ormic_progress(static_cast<double>(progress.samples),
-                          static_cast<double>(progress.bytesRead),
-                          static_cast<double>(progress.fileBytes)) == 0;
+    if ((progress.samples & 63) == 0) Flush();
+    return true;
   }
-  // Hands the rows and points gathered since the last time to the page.
   void Flush() {
-    FlushRows();
-    FlushPoints();
-  }
-
- private:
-  void FlushRows() {
-    if (!rows_.empty()) ormic_table_row(rows_.data(), static_cast<int>(rows_.size()));
-    rows_.clear();
-  }
-  void FlushPoints() {
     if (!nameAt_.empty()) {
       ormic_plot_points(names_.data(), nameAt_.data(), values_.data(), static_cast<int>(nameAt_.size()));
     }
@@ -134,27 +142,68 @@ class WebObserver : public SampleObserver {
     values_.clear();
   }
 
-  Program program_;
-  std::string rows_;
+ private:
   std::string names_;
   std::vector<std::uint32_t> nameAt_;
   std::vector<double> values_;
+};
+
+// The page is asked every 64 samples whether to go on; a cancelled run ends
+// as on the desktop (RunError Cancelled, the report as far as written).
+class PageProgress : public SampleObserver {
+ public:
+  bool OnSampleDone(const RunProgress& progress) override {
+    if ((progress.samples & 63) != 0) return true;
+    return ormic_progress(static_cast<double>(progress.samples),
+                          static_cast<double>(progress.bytesRead),
+                          static_cast<double>(progress.fileBytes)) == 0;
+  }
 };
 
 void ReportPiece(void* /*context*/, const char* data, std::size_t size) {
   ormic_report_piece(data, static_cast<int>(size), CountLineEnds(data, size));
 }
 
-const ProgramInfo kPrograms[2] = {
-    {Program::Vantor, "vantor", RunPipelineVantor},
-    {Program::Brenmar, "brenmar", RunPipelineBrenmar},
-};
-
 // One calculation state per program, for the whole page session.
-CalcState& State(int program) {
-  static CalcState vantor(Program::Vantor);
-  static CalcState brenmar(Program::Brenmar);
-  return program == 0 ? vantor : brenmar;
+CalcState& State(const Assemblage& a) {
+  static std::vector<std::unique_ptr<CalcState>> states;
+  for (const auto& st : states) {
+    if (st->assemblage == &a) return *st;
+  }
+  states.push_back(std::make_unique<CalcState>(a));
+  return *states.back();
+}
+
+// Strings handed to the page stay until the next call that makes one.
+std::string answer;
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+template <class Range, class Each>
+void AppendJsonList(std::string& out, const Range& items, Each each) {
+  out += '[';
+  bool first = true;
+  for (const auto& item : items) {
+    if (!first) out += ',';
+    first = false;
+    each(item);
+  }
+  out += ']';
 }
 
 std::string lastError;
@@ -167,18 +216,20 @@ int lastErrorKind = 0;
 
 extern "C" {
 
-// Runs one sample file or table: program 0 = vantor, 1 = brenmar; `sheet`
-// names the sheet of a workbook to run (null or empty: the first sheet with
-// a header row, as without the desktop's --sheet). Returns 0
-// when the run ended well, 1 after an input, table or file error
-// (ormic_error_* describe it; the report is as far as it was written, and
-// was not created at all when the file could not be opened or the table not
-// read), 2 when the page cancelled it.
-EMSCRIPTEN_KEEPALIVE int ormic_run(int program, int oldMethod, const char* inputPath,
+// Runs one sample file or table with the program of that name ("vantor",
+// "brenmar"; see ormic_describe); `sheet` names the sheet of a workbook to
+// run (null or empty: the first sheet with a header row, as without the
+// desktop's --sheet). Returns 0 when the run ended well, 1 after an input,
+// table or file error (ormic_error_* describe it; the report is as far as it
+// was written, and was not created at all when the file could not be opened
+// or the table not read), 2 when the page cancelled it, 3 for a program that
+// does not exist.
+EMSCRIPTEN_KEEPALIVE int ormic_run(const char* program, int oldMethod, const char* inputPath,
                                    const char* sheet) {
   using namespace ormic;
-  const ProgramInfo& info = kPrograms[program == 0 ? 0 : 1];
-  CalcState& st = State(program);
+  const Assemblage* assemblage = FindAssemblage(program);
+  if (assemblage == nullptr) return 3;
+  CalcState& st = State(*assemblage);
   st.useOldMethod = oldMethod != 0;
   lastError.clear();
   lastErrorPath.clear();
@@ -186,7 +237,13 @@ EMSCRIPTEN_KEEPALIVE int ormic_run(int program, int oldMethod, const char* input
   lastErrorKind = 0;
   reportFile.clear();
   cancellable = false;
-  WebObserver observer(info.id);
+  TableRows rows(*assemblage);
+  PlotPoints points;
+  PageProgress progress;
+  ObserverList observers;
+  observers.Add(&rows);
+  observers.Add(&points);
+  observers.Add(&progress);
   int status = 0;
   try {
     SampleReader in;
@@ -195,18 +252,117 @@ EMSCRIPTEN_KEEPALIVE int ormic_run(int program, int oldMethod, const char* input
     const std::string reportPath = OpenRunInput(in, inputPath, tableOptions);
     ReportWriter out;
     out.CreateStreaming(reportPath, ReportPiece, nullptr, kPieceSize);
-    RunOpenFiles(info, st, in, out, &observer);
-    observer.Flush();
+    RunOpenFiles(st, in, out, observers.Get());
   } catch (const RunError& e) {
-    observer.Flush();
     lastError = e.cause();
     lastErrorPath = std::string(FileNamePart(e.path()));
     lastErrorLine = e.line();
     lastErrorKind = static_cast<int>(e.kind()) + 1;
     status = e.kind() == RunError::Kind::Cancelled ? 2 : 1;
   }
+  rows.Flush();
+  points.Flush();
   cancellable = false;
   return status;
+}
+
+// What the page shows that the calculation defines, as JSON: every program
+// with its description, methods (key, name, the plot's labels), reactions and
+// results columns; and for every error kind (index = kind as ormic_error_kind
+// gives it, 0: none) the error box's first line and whether the run leaves a
+// partial report.
+EMSCRIPTEN_KEEPALIVE const char* ormic_describe() {
+  using namespace ormic;
+  std::string& out = answer;
+  out = "{\"programs\":";
+  AppendJsonList(out, Assemblages(), [&](const Assemblage* a) {
+    out += "{\"name\":";
+    AppendJsonString(out, a->name);
+    out += ",\"description\":";
+    AppendJsonString(out, a->description);
+    out += ",\"methods\":";
+    AppendJsonList(out, a->methods, [&](const Method& m) {
+      const bool old = &m != &a->methods[0];
+      const PlotLabels labels = PlotLabelsOf(*a, old);
+      out += "{\"key\":";
+      AppendJsonString(out, m.key);
+      out += ",\"name\":";
+      AppendJsonString(out, m.name);
+      out += ",\"plot\":{\"title\":";
+      AppendJsonString(out, labels.title);
+      out += ",\"xAxis\":";
+      AppendJsonString(out, labels.xAxis);
+      out += ",\"yAxis\":";
+      AppendJsonString(out, labels.yAxis);
+      out += ",\"main\":";
+      AppendJsonString(out, labels.mainSeries);
+      out += ",\"showsMean\":";
+      out += m.formsMean ? "true" : "false";
+      out += ",\"equilibria\":";
+      AppendJsonList(out, labels.equilibria, [&](const std::string& s) { AppendJsonString(out, s); });
+      out += ",\"fmq\":";
+      AppendJsonString(out, labels.fmq);
+      out += ",\"noSamples\":";
+      AppendJsonString(out, kNoSamplesNote);
+      out += ",\"notPlotted\":";
+      AppendJsonString(out, kNotPlottedNote);
+      out += "}}";
+    });
+    out += ",\"reactions\":";
+    AppendJsonList(out, a->reactions, [&](const Reaction& r) {
+      out += "{\"label\":";
+      AppendJsonString(out, r.label);
+      out += ",\"text\":";
+      AppendJsonString(out, r.text);
+      out += '}';
+    });
+    out += ",\"columns\":";
+    AppendJsonList(out, ResultColumns(*a), [&](const ResultColumn& c) { AppendJsonString(out, c.name); });
+    out += '}';
+  });
+  out += ",\"errors\":[{\"headline\":\"The run failed.\",\"leavesReport\":false}";
+  for (int k = 0; k < kRunErrorKinds; ++k) {
+    const auto kind = static_cast<RunError::Kind>(k);
+    out += ",{\"headline\":";
+    AppendJsonString(out, RunErrorHeadline(kind));
+    out += ",\"leavesReport\":";
+    out += LeavesPartialReport(kind) ? "true" : "false";
+    out += '}';
+  }
+  out += "]}";
+  return out.c_str();
+}
+
+// The report's name for an input file's name, as the desktop names it
+// ("xeno.txt" -> "xeno_o.txt", "xeno.v2.csv" -> "xeno.v2_o.txt"), and the
+// results table's beside it.
+EMSCRIPTEN_KEEPALIVE const char* ormic_report_name(const char* inputName) {
+  ormic::answer = ormic::ReportPathFor(inputName);
+  return ormic::answer.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* ormic_table_name(const char* reportName) {
+  ormic::answer = ormic::CsvPathForReport(reportName);
+  return ormic::answer.c_str();
+}
+
+// What pointing at a point of the plot shows after the sample's name: its
+// values (pressure, ΔFMQ, sigma and the ΔFMQ of equilibria 1-4, as the plot's
+// points come) and which of its markers (0: the main point, k: equilibrium k).
+EMSCRIPTEN_KEEPALIVE const char* ormic_point_text(const char* program, int oldMethod,
+                                                  const double* values, int equilibrium) {
+  using namespace ormic;
+  const Assemblage* a = FindAssemblage(program);
+  if (a == nullptr) return "";
+  PlotData data;
+  data.assemblage = a;
+  data.oldMethod = oldMethod != 0;
+  PlotSample s;
+  s.pressure = values[0];
+  s.deltaFmq = values[1];
+  s.sigma = values[2];
+  for (int k = 0; k < kMaxReactions; ++k) s.equilibriumDeltaFmq[static_cast<std::size_t>(k)] = values[3 + k];
+  answer = PlotPointText(data, s, equilibrium);
+  return answer.c_str();
 }
 
 // The report of the last run as the desktop names it (with the folder of the

@@ -10,7 +10,7 @@
 
 #include "window_test_support.h"
 
-using ormic::TForm1;
+using ormic::MainWindow;
 using ormic::test::OnNextModalDialog;
 using ormic::test::ProgramNamed;
 using ormic::test::ReadFile;
@@ -75,7 +75,7 @@ class WindowDialogsTest : public QObject {
     QTemporaryDir dir;
     const QString input = dir.filePath("xeno.txt");
     WriteFile(input, SampleFor("vantor"));
-    TForm1 form(ProgramNamed("vantor"));
+    MainWindow form(ProgramNamed("vantor"));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
@@ -129,7 +129,7 @@ class WindowDialogsTest : public QObject {
     const QString bad = dir.filePath("<b>samples/bad.txt");
     QByteArray sample = SampleFor(program);
     WriteFile(bad, sample.replace("40.8 0 0 0", "40.8 0 x 0"));
-    TForm1 form(ProgramNamed(program));
+    MainWindow form(ProgramNamed(program));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 

@@ -34,7 +34,7 @@ QString WriteLongSampleFile(const QTemporaryDir& dir, const QString& program, in
 
 // Calls `act` once the run's progress dialog is shown and has counted at
 // least one sample; `act` runs inside the run.
-void WhenProgressShows(TForm1& form, std::function<void(QProgressDialog*)> act) {
+void WhenProgressShows(MainWindow& form, std::function<void(QProgressDialog*)> act) {
   auto* timer = new QTimer(&form);
   timer->setInterval(5);
   QObject::connect(timer, &QTimer::timeout, timer, [&form, timer, act] {

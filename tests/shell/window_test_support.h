@@ -63,7 +63,7 @@ struct ScriptedWindow {
   explicit ScriptedWindow(const QString& program) : form(ProgramNamed(program), &dialogs) {}
 
   FakeRunDialogs dialogs;
-  TForm1 form;
+  MainWindow form;
 
   QWidget* part(const char* name) const { return form.findChild<QWidget*>(QLatin1String(name)); }
   QString memoText() const;

@@ -152,7 +152,7 @@ test('the worker\'s calls: cancel between samples, report names, table errors', 
   const dir = fs.mkdtempSync(path.join(work, 'worker-'));
   ormic.FS.mkdir('/w');
   ormic.FS.mount(ormic.FS.filesystems.NODEFS, { root: dir }, '/w');
-  const run = (program, file) => ormic.ccall('ormic_run', 'number', ['number', 'number', 'string'],
+  const run = (program, file) => ormic.ccall('ormic_run', 'number', ['string', 'number', 'string'],
                                              [program, 0, `/w/${file}`]);
   const error = () => ({
     kind: ormic._ormic_error_kind(),
@@ -166,7 +166,7 @@ test('the worker\'s calls: cancel between samples, report names, table errors', 
   const block = lines.slice(1, 6).join('\n');
   const big = `${lines[0]}\n${Array(200).fill(block).join('\n')}\n*\n`;
   fs.writeFileSync(path.join(dir, 'big.txt'), big, 'latin1');
-  assert.equal(run(0, 'big.txt'), 0);
+  assert.equal(run('vantor', 'big.txt'), 0);
   assert.deepEqual(progress.map((p) => p.samples), [64, 128, 192]);
   assert.ok(progress.every((p) => p.canCancel === 1 && p.fileBytes === big.length));
   assert.ok(progress[0].bytesRead < progress[1].bytesRead);
@@ -174,7 +174,7 @@ test('the worker\'s calls: cancel between samples, report names, table errors', 
   progress = [];
   rows = 0;
   cancelAt = 128;
-  assert.equal(run(0, 'big.txt'), 2);
+  assert.equal(run('vantor', 'big.txt'), 2);
   assert.equal(error().kind, 8);  // Cancelled
   assert.equal(rows, 129);  // the header and the samples before the cancel
   assert.equal(ormic._ormic_can_cancel(), 0);
@@ -183,14 +183,47 @@ test('the worker\'s calls: cancel between samples, report names, table errors', 
   // A table's report drops its extension; a bad cell is named as on the desktop.
   const table = read(path.join(source, 'tests', 'tables', 'data', 'spinel_peridotite_semicolon.csv'));
   fs.writeFileSync(path.join(dir, 'run.v2.csv'), table, 'latin1');
-  assert.equal(run(1, 'run.v2.csv'), 0);
+  assert.equal(run('brenmar', 'run.v2.csv'), 0);
   assert.equal(ormic.UTF8ToString(ormic._ormic_report_path()), '/w/run.v2_o.txt');
   const bad = table.split('\n');
   bad[3] = bad[3].replace(/;[0-9]+,[0-9]+;/, ';12,5,3;');
   fs.writeFileSync(path.join(dir, 'bad.csv'), bad.join('\n'), 'latin1');
-  assert.equal(run(1, 'bad.csv'), 1);
+  assert.equal(run('brenmar', 'bad.csv'), 1);
   const e = error();
   // TableContent: the table is rejected before its run.
   assert.deepEqual(e, { kind: 11, file: 'bad.csv', line: 4, cause: 'SiO2: invalid number "12,5,3"' });
   assert.equal(ormic.UTF8ToString(ormic._ormic_report_path()), '');  // no report for it
+  assert.equal(run('garnet', 'big.txt'), 3);  // no such program
+
+  // What the page shows comes from the module: programs, methods, columns,
+  // the plot's words, the error box's first lines and the names of files.
+  const described = JSON.parse(ormic.UTF8ToString(ormic._ormic_describe()));
+  assert.deepEqual(described.programs.map((p) => p.name), ['vantor', 'brenmar']);
+  const [vantor, brenmar] = described.programs;
+  assert.deepEqual(vantor.methods.map((m) => m.key), ['2016', '1995']);
+  assert.equal(brenmar.methods[1].name, 'Bryndzia & Wood 1990');
+  assert.deepEqual(brenmar.reactions.map((r) => r.label), ['R1', 'R2', 'R3']);
+  assert.equal(vantor.columns.length, 5 + 3 * 4 + 6);
+  assert.equal(vantor.methods[0].plot.main, 'Weighted mean ± 1σ');
+  assert.equal(vantor.methods[1].plot.main, 'R1 ± 1σ');
+  assert.equal(described.errors[1].headline, 'The sample file cannot be opened.');
+  assert.deepEqual(described.errors.map((x) => x.leavesReport),
+                   [false, false, true, false, true, true, true, true, true, false, false, false]);
+  const name = (fn, text) => ormic.UTF8ToString(ormic.ccall(fn, 'number', ['string'], [text]));
+  for (const [input, report] of [
+    ['xeno.txt', 'xeno_o.txt'],
+    ['xeno', 'xeno_o.txt'],
+    ['a.b.txt', 'axt_o.txt'],          // a sample file loses four characters from its first "."
+    ['xeno.v2.CSV', 'xeno.v2_o.txt'],  // a table loses its extension from the last "."
+    ['xeno.v2.xlsx', 'xeno.v2_o.txt'],
+  ]) assert.equal(name('ormic_report_name', input), report, input);
+  assert.equal(name('ormic_table_name', 'xeno_o.txt'), 'xeno_o.csv');
+  const values = ormic._malloc(8 * 7);
+  ormic.HEAPF64.set([30, 0.123, 0.3, -0.5, NaN, NaN, NaN], values / 8);
+  const point = (equilibrium) => ormic.UTF8ToString(
+    ormic.ccall('ormic_point_text', 'number', ['string', 'number', 'number', 'number'],
+                ['vantor', 0, values, equilibrium]));
+  assert.equal(point(0), 'P = 30.0 kbar\nΔFMQ = +0.12 ± 0.30 (weighted mean)');
+  assert.equal(point(1), 'P = 30.0 kbar\nR1: ΔFMQ = -0.50');
+  ormic._free(values);
 });

@@ -79,7 +79,7 @@ async function pageIn(context, url) {
 }
 
 async function chooseProgram(page, program, oldMethod) {
-  await page.check(`input[name="program"][value="${program === 'vantor' ? 0 : 1}"]`);
+  await page.check(`input[name="program"][value="${program}"]`);
   await page.setChecked('#old-method', oldMethod);
 }
 
@@ -165,7 +165,7 @@ describe('the page', () => {
     assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
     assert.match(await page.textContent('.privacy'), /stay on your computer/);
     assert.equal(await page.textContent('#method-name'), 'Castrell, Quillan & Pennow 2016');
-    await page.check('input[name="program"][value="1"]');
+    await page.check('input[name="program"][value="brenmar"]');
     await page.check('#old-method');
     assert.equal(await page.textContent('#method-name'), 'Bryndzia & Wood 1990');
     // Once loaded, the page works without the network.

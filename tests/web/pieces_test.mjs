@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's byte handling under Node.js: report bytes regrouped into pieces
-// of whole lines (web/src/line_pieces.js) and the names of reports and
-// tables (web/src/text.js).
+// of whole lines (web/src/line_pieces.js).
 // Usage: node tests/web/pieces_test.mjs
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { LinePieces } from '../../web/src/line_pieces.js';
-import { reportNameFor, tableNameFor } from '../../web/src/text.js';
 
 const bytes = (s) => new TextEncoder().encode(s);
 const text = (b) => new TextDecoder().decode(b);
@@ -37,17 +35,4 @@ test('pieces end at line ends and together are the bytes given', () => {
     assert.deepEqual(got.map((g) => text(g.bytes)), c.pieces, JSON.stringify(c.inputs));
     for (const g of got) assert.equal(g.newlines, text(g.bytes).split('\n').length - 1);
   }
-});
-
-test('report and table names as the desktop derives them', () => {
-  const cases = [
-    ['xeno.txt', 'xeno_o.txt'],
-    ['xeno', 'xeno_o.txt'],
-    ['a.b.txt', 'axt_o.txt'],       // a sample file loses four characters from its first "."
-    ['xeno.csv', 'xeno_o.txt'],
-    ['xeno.v2.CSV', 'xeno.v2_o.txt'],  // a table loses its extension from the last "."
-    ['xeno.tsv', 'xeno_o.txt'],
-  ];
-  for (const [input, report] of cases) assert.equal(reportNameFor(input), report, input);
-  assert.equal(tableNameFor('xeno_o.txt'), 'xeno_o.csv');
 });

@@ -4,31 +4,16 @@
 // downloads, the error box and the ΔFMQ plot. One page is one window session:
 // the worker keeps the calculation module, and with it the stored analyses,
 // from run to run.
-import { PlotData, METHOD_NAMES, attachTooltip, drawPlot, mainMarkerOnScreen, svgText, svgToPng } from './plot.js';
+import { PlotData, attachTooltip, drawPlot, mainMarkerOnScreen, svgText, svgToPng } from './plot.js';
 import { ReportStore, ReportView } from './report_view.js';
 import { RUN_FOLDER, sessionLockName } from './run_files.js';
-import { reportNameFor, tableNameFor } from './text.js';
 
 const $ = (id) => document.getElementById(id);
 
-// The first line of the error box for each failure the module reports
-// (1 + its kind), as the desktop's error dialog words it.
-const ERROR_HEADLINES = [
-  'The run failed.',
-  'The sample file cannot be opened.',
-  'The sample file cannot be read.',
-  'The report file cannot be created.',
-  'The report file cannot be written.',
-  'Invalid numeric input in the sample file.',
-  'Invalid numeric input in the sample file.',
-  'The sample file ends before its end marker "*".',
-  'The run was cancelled.',
-  'The table cannot be read.',
-  'The table is too large.',
-  'The table cannot be run: no report was written.',
-];
-// Failures that stop a run before its report is begun.
-const NO_REPORT_KINDS = new Set([1, 3, 9, 10, 11]);
+// What the module offers and how it words things (see ormic_describe in
+// src/web/web_session.cpp): the programs with their methods, reactions,
+// columns and plot words, and the error box's first line for each failure.
+let described = null;
 
 const report = new ReportStore();
 const view = new ReportView($('report'), report);
@@ -89,6 +74,7 @@ let plotData = null;
 let plotSvg = null;
 let shownPlot = null;  // { node, markers } of the plot on the page
 let reportName = '';
+let tableName = '';
 let running = false;
 let runStarted = 0;
 let worker = null;
@@ -96,16 +82,55 @@ let workerReady = null;
 let cancelFlag = null;   // Int32Array over shared memory when the page is isolated
 let lastRun = null;      // { status, samples, seconds } of the run that ended last
 
+// The chosen program as the module describes it.
 function program() {
-  return Number(document.querySelector('input[name="program"]:checked').value);
+  const checked = document.querySelector('input[name="program"]:checked');
+  return described.programs.find((p) => p.name === checked.value);
+}
+
+// The program switches, one per program of the module.
+function offerPrograms() {
+  const fieldset = $('programs');
+  const chosen = fieldset.querySelector('input:checked');
+  const keep = chosen ? chosen.value : described.programs[0].name;
+  fieldset.querySelectorAll('label').forEach((l) => l.remove());
+  for (const p of described.programs) {
+    const label = document.createElement('label');
+    const input = document.createElement('input');
+    input.type = 'radio';
+    input.name = 'program';
+    input.value = p.name;
+    input.checked = p.name === keep;
+    input.addEventListener('change', updateMethod);
+    label.append(input, ` ${p.name} (${p.description})`);
+    fieldset.append(label);
+  }
+  updateMethod();
+}
+
+// Answers of the worker to the plot's questions (the text of a point).
+const pending = new Map();
+let asked = 0;
+function pointText(data, sample, equilibrium) {
+  const id = ++asked;
+  return new Promise((resolve) => {
+    pending.set(id, resolve);
+    worker.postMessage({ type: 'point-text', id, program: data.program.name, oldMethod: data.oldMethod,
+                         values: data.sample(sample), equilibrium });
+  });
 }
 
 function startWorker() {
   worker = new Worker('worker.js');
   const started = new Promise((resolve) => {
     worker.onmessage = (event) => {
-      if (event.data.type === 'ready') resolve();
-      else onWorkerMessage(event.data);
+      if (event.data.type === 'ready') {
+        described = event.data.described;
+        offerPrograms();
+        resolve();
+      } else {
+        onWorkerMessage(event.data);
+      }
     };
   });
   const w = worker;
@@ -150,34 +175,38 @@ function setLink(id, blob, name) {
 }
 
 function updateMethod() {
+  if (!described) return;
   const p = program();
-  const old = $('old-method').checked;
-  $('old-method-name').textContent = METHOD_NAMES[p][1];
-  $('method-name').textContent = METHOD_NAMES[p][old ? 1 : 0];
+  const hasOld = p.methods.length > 1;
+  $('old-method').closest('label').hidden = !hasOld;
+  const old = hasOld && $('old-method').checked;
+  if (hasOld) $('old-method-name').textContent = p.methods[1].name;
+  $('method-name').textContent = p.methods[old ? 1 : 0].name;
 }
 
 async function run(file) {
   if (running || !file) return;
   hideError();
   lastRun = null;
+  setRunning(true);
+  await workerReady;
   const p = program();
-  const oldMethod = $('old-method').checked;
-  reportName = reportNameFor(file.name);
+  const oldMethod = p.methods.length > 1 && $('old-method').checked;
+  reportName = '';
+  tableName = '';
   report.clear();
   table.clear();
   runFileNames = null;
-  plotData = new PlotData(p, oldMethod, reportName);
+  plotData = new PlotData(p, oldMethod ? 1 : 0, '');
   for (const id of ['download-report', 'download-table', 'download-svg', 'download-png']) setLink(id, null);
   $('plot').replaceChildren();
   shownPlot = null;
-  $('report-title').textContent = `Report ${reportName}`;
-  setRunning(true);
+  $('report-title').textContent = 'Report';
   setStatus(`Running ${file.name}…`);
   $('report').scrollTop = 0;
   view.schedule();
-  await workerReady;
   runStarted = performance.now();
-  worker.postMessage({ type: 'run', file, program: p, oldMethod, sheet: $('sheet').value });
+  worker.postMessage({ type: 'run', file, program: p.name, oldMethod, sheet: $('sheet').value });
 }
 
 // 1234567 -> "1,234,567" (without Intl, whose first use stalls the page).
@@ -189,6 +218,18 @@ function rate(samples, seconds) {
 
 function onWorkerMessage(msg) {
   switch (msg.type) {
+    case 'names':
+      reportName = msg.report;
+      tableName = msg.table;
+      plotData.reportName = reportName;
+      $('report-title').textContent = `Report ${reportName}`;
+      break;
+    case 'point-text': {
+      const resolve = pending.get(msg.id);
+      pending.delete(msg.id);
+      if (resolve) resolve(msg.text);
+      break;
+    }
     case 'files':
       // The worker writes this run's report and table into these files (no
       // names: it sends their bytes).
@@ -260,7 +301,7 @@ async function finishRun(msg) {
   }
   if (reportBlob) setLink('download-report', reportBlob, reportName);
   if (msg.status !== 0) return;
-  if (tableBlob) setLink('download-table', tableBlob, tableNameFor(reportName));
+  if (tableBlob) setLink('download-table', tableBlob, tableName);
   // The plot after the page has shown that the run ended.
   const data = plotData;
   setTimeout(() => showPlot(data), 0);
@@ -271,7 +312,7 @@ async function showPlot(data) {
   const drawStart = performance.now();
   const { node, markers } = await drawPlot(data);
   if (data !== plotData) return;
-  attachTooltip(node, data, markers, $('plot-tip'));
+  attachTooltip(node, data, markers, $('plot-tip'), (sample, equilibrium) => pointText(data, sample, equilibrium));
   shownPlot = { node, markers };
   $('plot').replaceChildren(node);
   plotSvg = null;
@@ -328,10 +369,11 @@ $('download-png').addEventListener('click', (e) => {
 
 // The text of the desktop's error dialog for a failed run.
 function errorText(e) {
-  let text = `${ERROR_HEADLINES[e.kind] || ERROR_HEADLINES[0]}\n\nFile: ${e.file}`;
+  const kind = described.errors[e.kind] || described.errors[0];
+  let text = `${kind.headline}\n\nFile: ${e.file}`;
   if (e.line > 0) text += `\nLine: ${e.line}`;
   text += `\nCause: ${e.cause}`;
-  if (!NO_REPORT_KINDS.has(e.kind)) {
+  if (kind.leavesReport) {
     text += `\n\nThe run was abandoned; the incomplete report is left in\n${reportName}`;
   }
   return text;
@@ -394,9 +436,7 @@ document.addEventListener('drop', (e) => {
 });
 $('cancel').addEventListener('click', cancel);
 $('error-ok').addEventListener('click', hideError);
-for (const input of document.querySelectorAll('input[name="program"]')) input.addEventListener('change', updateMethod);
 $('old-method').addEventListener('change', updateMethod);
-updateMethod();
 startWorker();
 
 // What the page's tests read: the lines the report view shows from a given

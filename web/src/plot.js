@@ -45,18 +45,15 @@ const EQUILIBRIUM_STYLES = [
   { color: '#9467bd', shape: symbolPentagon },
 ];
 
-export const METHOD_NAMES = [
-  ['Castrell, Quillan & Pennow 2016', 'Gudmundsson & Wood 1995'],
-  ['Castrell, Quillan & Pennow 2016', 'Bryndzia & Wood 1990'],
-];
-const PROGRAM_NAMES = ['vantor', 'brenmar'];
-
 // The points of a run as they come from the worker: per sample its name and
 // seven numbers (pressure, ΔFMQ, σ, ΔFMQ of equilibria 1-4; NaN for none).
+// `program` is the program as the module describes it (name, methods with
+// the plot's words), `method` the index of the run's method.
 export class PlotData {
-  constructor(program, oldMethod, reportName) {
+  constructor(program, method, reportName) {
     this.program = program;
-    this.oldMethod = oldMethod;
+    this.method = method;
+    this.oldMethod = method > 0;
     this.reportName = reportName;
     this.names = [];
     this.values = new Float64Array(7 * 1024);
@@ -81,6 +78,8 @@ export class PlotData {
   deltaFmq(i) { return this.values[i * 7 + 1]; }
   sigma(i) { return this.values[i * 7 + 2]; }
   equilibrium(i, k) { return this.values[i * 7 + 2 + k]; }  // k = 1..4
+  sample(i) { return Array.from(this.values.subarray(i * 7, i * 7 + 7)); }
+  get words() { return this.program.methods[this.method].plot; }
 }
 
 // The smallest and largest finite value seen.
@@ -191,8 +190,11 @@ class OffsetPath {
 }
 
 // Pointing at a marker shows the sample's name and values: the nearest
-// marker under the pointer, a main point before the faint ones.
-export function attachTooltip(node, data, markers, tip) {
+// marker under the pointer, a main point before the faint ones. The lines
+// under the name come from `pointText(sample, equilibrium)` (a Promise: the
+// module words them).
+export function attachTooltip(node, data, markers, tip, pointText) {
+  let asked = 0;
   const find = (px, py) => {
     let best = -1;
     let bestDist = Infinity;
@@ -216,12 +218,19 @@ export function attachTooltip(node, data, markers, tip) {
       tip.hidden = true;
       return;
     }
-    tip.textContent = sampleLines(data, markers.sample[n], markers.equilibrium[n]);
-    tip.style.left = `${e.clientX + 12}px`;
-    tip.style.top = `${e.clientY + 12}px`;
-    tip.hidden = false;
+    const sample = markers.sample[n];
+    const ask = ++asked;
+    const { clientX, clientY } = e;
+    pointText(sample, markers.equilibrium[n]).then((lines) => {
+      if (ask !== asked) return;  // the pointer has moved on
+      tip.textContent = `${data.names[sample]}\n${lines}`;
+      tip.style.left = `${clientX + 12}px`;
+      tip.style.top = `${clientY + 12}px`;
+      tip.hidden = false;
+    });
   });
   node.addEventListener('pointerleave', () => {
+    ++asked;
     tip.hidden = true;
   });
 }
@@ -232,21 +241,6 @@ export function mainMarkerOnScreen(node, markers, n) {
   return new DOMPoint(markers.x[at], markers.y[at]).matrixTransform(node.getScreenCTM());
 }
 
-const signed = (v) => (Number.isFinite(v) ? (v >= 0 ? '+' : '') + v.toFixed(2) : String(v));
-
-// What pointing at a marker shows: equilibrium 0 is the main point.
-function sampleLines(data, i, equilibrium) {
-  let text = `${data.names[i]}\nP = ${data.pressure(i).toFixed(1)} kbar\n`;
-  if (equilibrium === 0) {
-    text += `ΔFMQ = ${signed(data.deltaFmq(i))}`;
-    if (Number.isFinite(data.sigma(i))) text += ` ± ${data.sigma(i).toFixed(2)}`;
-    text += data.oldMethod ? ' (R1)' : ' (weighted mean)';
-  } else {
-    text += `R${equilibrium}: ΔFMQ = ${signed(data.equilibrium(i, equilibrium))}`;
-  }
-  return text;
-}
-
 // Lets the page answer between slices of a long drawing.
 const SLICE = 4096;
 const breathe = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -255,8 +249,9 @@ const breathe = () => new Promise((resolve) => setTimeout(resolve, 0));
 // of its markers. A big run's plot is drawn in slices, the page answering in
 // between.
 export async function drawPlot(data) {
-  const showsMean = !data.oldMethod;
-  const equilibria = showsMean ? (data.program === 0 ? 4 : 3) : 0;
+  const words = data.words;
+  const showsMean = words.showsMean;
+  const equilibria = showsMean ? words.equilibria.length : 0;
 
   // The ranges first, from every sample, so that thinning leaves them as they are.
   const xSpan = new Span();
@@ -310,13 +305,16 @@ export async function drawPlot(data) {
   svg.append('rect').attr('width', WIDTH).attr('height', HEIGHT).attr('fill', 'white');
 
   // Title: program, method and report; the samples that have no point.
-  let subtitle = `${METHOD_NAMES[data.program][data.oldMethod ? 1 : 0]} · ${data.reportName}`;
-  if (data.count === 0) subtitle += ' · no sample with results';
-  else if (plotted < data.count) subtitle += ` · ${data.count - plotted} of ${data.count} samples not plotted (no finite value)`;
+  let subtitle = `${data.program.methods[data.method].name} · ${data.reportName}`;
+  if (data.count === 0) subtitle += words.noSamples;
+  else if (plotted < data.count) {
+    subtitle += words.notPlotted.replace('{unplotted}', String(data.count - plotted))
+      .replace('{count}', String(data.count));
+  }
   const title = svg.append('text').attr('class', 'title').attr('x', WIDTH / 2).attr('y', 24)
     .attr('text-anchor', 'middle').attr('font-size', 15);
-  title.append('tspan').attr('font-weight', 'bold').text(PROGRAM_NAMES[data.program]);
-  title.append('tspan').text(': ΔFMQ against pressure');
+  title.append('tspan').attr('font-weight', 'bold').text(data.program.name);
+  title.append('tspan').text(words.title);
   svg.append('text').attr('class', 'subtitle').attr('x', WIDTH / 2).attr('y', 44)
     .attr('text-anchor', 'middle').attr('font-size', 12).text(subtitle);
 
@@ -335,9 +333,9 @@ export async function drawPlot(data) {
   svg.append('rect').attr('x', MARGIN.left).attr('y', MARGIN.top).attr('width', plotWidth)
     .attr('height', plotHeight).attr('fill', 'none').attr('stroke', '#888');
   svg.append('text').attr('x', MARGIN.left + plotWidth / 2).attr('y', HEIGHT - MARGIN.bottom + 40)
-    .attr('text-anchor', 'middle').attr('font-size', 13).text('Pressure (kbar)');
+    .attr('text-anchor', 'middle').attr('font-size', 13).text(words.xAxis);
   svg.append('text').attr('transform', `translate(20,${MARGIN.top + plotHeight / 2}) rotate(-90)`)
-    .attr('text-anchor', 'middle').attr('font-size', 13).text('ΔFMQ (log units)');
+    .attr('text-anchor', 'middle').attr('font-size', 13).text(words.yAxis);
 
   // The plot area, clipped: the buffer line and the faint equilibria at the
   // back, the error bars above them, the main points on top.
@@ -425,9 +423,9 @@ export async function drawPlot(data) {
   const shapes = EQUILIBRIUM_STYLES.map((st) => symbol(st.shape, FAINT_MARKER * FAINT_MARKER)());
 
   // Legend below the plot: the main points, the equilibria, the buffer.
-  const entries = [{ label: showsMean ? 'Weighted mean ± 1σ' : 'R1 ± 1σ', kind: 'main' }];
-  for (let k = 1; k <= equilibria; k++) entries.push({ label: `R${k}`, kind: k });
-  entries.push({ label: 'FMQ buffer', kind: 'fmq' });
+  const entries = [{ label: words.main, kind: 'main' }];
+  for (let k = 1; k <= equilibria; k++) entries.push({ label: words.equilibria[k - 1], kind: k });
+  entries.push({ label: words.fmq, kind: 'fmq' });
   const legend = svg.append('g').attr('class', 'legend').attr('font-size', 12);
   // Item widths from an estimate of the label widths (about 0.6 em a character).
   const widths = entries.map((e) => 14 + e.label.length * 7 + 28);

@@ -192,9 +192,17 @@ const ready = createOrmic({
     return cancelFlag !== null && Atomics.load(cancelFlag, 0) !== 0;
   },
 });
-// Ready once the module is loaded and the folder of run files tidied.
-ready.then(() => initialized).then(() => folder).then(() => postMessage({ type: 'ready' }),
-  (e) => postMessage({ type: 'fatal', message: String(e && e.message || e) }));
+// Ready once the module is loaded and the folder of run files tidied; the
+// page learns from the module what it offers and how it words things.
+ready.then(() => initialized).then(() => folder).then(async () => {
+  const ormic = await ready;
+  postMessage({ type: 'ready', described: JSON.parse(ormic.UTF8ToString(ormic._ormic_describe())) });
+}, (e) => postMessage({ type: 'fatal', message: String(e && e.message || e) }));
+
+// A string the module hands back.
+function text(ormic, fn, types, args) {
+  return ormic.UTF8ToString(ormic.ccall(fn, 'number', types, args));
+}
 
 onmessage = async (event) => {
   const msg = event.data;
@@ -208,8 +216,22 @@ onmessage = async (event) => {
     initDone();
     return;
   }
+  if (msg.type === 'point-text') {
+    const ormic = await ready;
+    const values = ormic._malloc(8 * 7);
+    ormic.HEAPF64.set(msg.values, values / 8);
+    const lines = text(ormic, 'ormic_point_text', ['string', 'number', 'number', 'number'],
+                       [msg.program, msg.oldMethod ? 1 : 0, values, msg.equilibrium]);
+    ormic._free(values);
+    postMessage({ type: 'point-text', id: msg.id, text: lines });
+    return;
+  }
   if (msg.type !== 'run') return;
   const ormic = await ready;
+  // The names of this run's report and table, as the desktop names them.
+  const reportName = text(ormic, 'ormic_report_name', ['string'], [msg.file.name]);
+  postMessage({ type: 'names', report: reportName,
+                table: text(ormic, 'ormic_table_name', ['string'], [reportName]) });
   await initialized;
   const files = await openRunFiles();
   postMessage({ type: 'files', names: files && files.names });
@@ -225,7 +247,7 @@ onmessage = async (event) => {
   let status;
   let failure = null;
   try {
-    status = ormic.ccall('ormic_run', 'number', ['number', 'number', 'string', 'string'],
+    status = ormic.ccall('ormic_run', 'number', ['string', 'number', 'string', 'string'],
                          [msg.program, msg.oldMethod ? 1 : 0, `${dir}/${msg.file.name}`, msg.sheet || '']);
   } catch (e) {
     // The module stopped (out of memory, or a fault): it cannot go on.

@@ -5,10 +5,12 @@
 //   R1  2mt + 3fs = 6fa + O2
 //   R2  2mt + 3en = 3fa + 3fo + O2
 //   R3  2mt + 3en + 6herc = 6sp + 6fa + O2
+#include <array>
 #include <cmath>
 #include <string_view>
 
 #include "assemblages/assemblages.h"
+#include "assemblages/shared_parameters.h"
 #include "chem/oxides.h"
 #include "models/models.h"
 #include "numeric/extended.h"
@@ -52,28 +54,30 @@ constexpr Phase kPhases[] = {
 // 1000 J/mol.
 double Interaction(double x, bool /*oldMethod*/) { return Sqr(0.1 * x); }
 
-constexpr Parameter kParameters[] = {
-    // Spinel (inputs 34-39): sp-hc, sp-mt, sp-mc, hc-mt, hc-mc, mt-mc.
+// Spinel (inputs 34-39): sp-hc, sp-mt, sp-mc, hc-mt, hc-mc, mt-mc.
+constexpr std::array<Parameter, 6> kSpinelParameters = {{
     {"W sp-hc", kSpinel, [](const Conditions& c) { return c.oldMethod ? 0.0 : 4000.0; }, Interaction},
     {"W sp-mt", kSpinel, [](const Conditions&) { return 56100.0; }, Interaction},
     {"W sp-mc", kSpinel, [](const Conditions&) { return 38800.0; }, Interaction},
     {"W hc-mt", kSpinel, [](const Conditions&) { return 31100.0; }, Interaction},
     {"W hc-mc", kSpinel, [](const Conditions&) { return 27000.0; }, Interaction},
     {"W mt-mc", kSpinel, [](const Conditions&) { return 36100.0; }, Interaction},
-    // Orthopyroxene (40-45).
-    {"W fs-en", kOpx, [](const Conditions&) { return 2000.0; }, [](double, bool) { return 4000000.0; }},
-    {"W fs-mgts", kOpx, [](const Conditions& c) { return 7000 - 150 * c.pressure; }, Interaction},
-    {"W fs-CaM2", kOpx, [](const Conditions&) { return 24000.0; }, Interaction},
-    {"W en-mgts", kOpx, [](const Conditions& c) { return 13000 - 150 * c.pressure; }, Interaction},
-    {"W en-CaM2", kOpx, [](const Conditions& c) { return 32200 + 120 * c.pressure; }, Interaction},
-    {"W mgts-CaM2", kOpx, [](const Conditions& c) { return 75000 - 940 * c.pressure; }, Interaction},
-    // Olivine (46).
-    {"W fo-fa", kOlivine, [](const Conditions&) { return 7400.0; }, [](double, bool) { return 1000000.0; }},
-    // Reaction constants H1-H3 (47-49), J/mol, with their standard deviations.
+}};
+
+// Reaction constants H1-H3 (inputs 47-49), J/mol, with their standard deviations.
+constexpr std::array<Parameter, 3> kReactionConstants = {{
     {"H1", 0, [](const Conditions&) { return -471793.0; }, nullptr, 860},
     {"H2", 0, [](const Conditions&) { return -489249.0; }, nullptr, 910},
     {"H3", 0, [](const Conditions&) { return -467590.0; }, nullptr, 2110},
-};
+}};
+
+// Then orthopyroxene (40-45) and olivine (46).
+constexpr auto kParameters = JoinParameters(
+    kSpinelParameters,
+    OpxParameters(kOpx, [](const Conditions&) { return 2000.0; },
+                  [](double, bool) { return 4000000.0; }, Interaction),
+    std::array{OlivineParameter(kOlivine, [](double, bool) { return 1000000.0; })},
+    kReactionConstants);
 
 // H1-H3 are parameters 14-16.
 constexpr Correlation kCorrelations[] = {{14, 15, 0.93}, {14, 16, 0.61}, {15, 16, 0.65}};
@@ -89,22 +93,11 @@ double StoredVariance(int phase, int oxide, const double* analysis) {
   return Sqr(0.01 * analysis[oxide - 1]);
 }
 
-// A line's oxides: 1.5 % and 0.02 wt %; Fe2O3 and FeO by the Fe2O3 given.
-void LineVariances(CalcState& st) {
-  MineralState& m = st.line.mineral;
-  const auto& x = m.analysis;
+// A line's iron: Fe2O3 and FeO by the Fe2O3 given.
+void LineIronVariances(CalcState& st) {
   for (int i = 1; i <= kOxideCount; ++i) st.line.covLnA(i, i) = 0;
-
-  for (int j = 1; j <= kOxideCount; ++j) st.work.varyInput[j] = std::fabs(x[j]) > 1e-6;
-  for (int i = 1; i <= kOxideCount; ++i) st.work.varyCation[i] = m.cations[i] > 1e-6;
-  for (int k = 1; k <= m.endMemberCount; ++k) st.work.varyLnA[k] = std::fabs(m.lnIdeal[k]) > 0;
-
+  const double fe2o3 = st.line.mineral.analysis[kFe2O3];
   auto& s = st.work.inputCov;
-  for (int i = 1; i <= kOxideCount; ++i) {
-    for (int j = 1; j <= kOxideCount; ++j) s(i, j) = 0;
-    s(i, i) = Sqr(0.015 * x[i] + 0.02);
-  }
-  const double fe2o3 = x[kFe2O3];
   s(kFe2O3, kFe2O3) =
       st.line.phaseCode == kSpinel ? Sqr(fe2o3 / 5 + 0.1) : Sqr(0.5 * fe2o3 + 0.02);
   s(kFeO, kFeO) = s(kFe2O3, kFe2O3);
@@ -181,7 +174,7 @@ constexpr Assemblage kBrenmarAssemblage = {
     .correlations = kCorrelations,
     .covariance = Covariance,
     .storedVariance = StoredVariance,
-    .lineVariances = LineVariances,
+    .lineIronVariances = LineIronVariances,
     .varyInputAbove = 1e-6,
     .varyLogFO2Above = 0.01,
     .reactions = kReactions,

@@ -7,10 +7,12 @@
 //   R2  2ski + fo = 5fa + en + O2
 //   R3  6ski + 2py = 2alm + 12fa + 3en + 3O2
 //   R4  2py + 2andr + 2fs = 2gr + 4fa + 3en + O2
+#include <array>
 #include <cmath>
 #include <string_view>
 
 #include "assemblages/assemblages.h"
+#include "assemblages/shared_parameters.h"
 #include "chem/oxides.h"
 #include "models/models.h"
 #include "numeric/extended.h"
@@ -81,7 +83,7 @@ double Wuvarovite(const Conditions& c) {
 #define GARNET_TERM(expression) \
   [](const Conditions& c) { return c.oldMethod ? 0.0 : (expression); }
 
-constexpr Parameter kParameters[] = {
+constexpr std::array<Parameter, 15> kGarnetParameters = {{
     // Garnet (inputs 34-48).
     {"W py-gr", kGarnet, GARNET_TERM(40000 - 12 * c.temperature + 100 * c.pressure), Interaction},
     {"W gr-al", kGarnet, GARNET_TERM(4000 + 100 * c.pressure), Interaction},
@@ -98,23 +100,23 @@ constexpr Parameter kParameters[] = {
     {"W py-uv term", kGarnet, Wuvarovite, InteractionGw95},
     {"W uv term", kGarnet, Wuvarovite, InteractionGw95},
     {"W uv-sp term", kGarnet, GARNET_TERM(30 * c.pressure - 30000), Interaction},
-    // Orthopyroxene (49-54).
-    {"W fs-en", kOpx, [](const Conditions&) { return 5000.0; }, Interaction},
-    {"W fs-mgts", kOpx, [](const Conditions& c) { return 7000 - 150 * c.pressure; }, Interaction},
-    {"W fs-CaM2", kOpx, [](const Conditions&) { return 24000.0; }, Interaction},
-    {"W en-mgts", kOpx, [](const Conditions& c) { return 13000 - 150 * c.pressure; }, Interaction},
-    {"W en-CaM2", kOpx, [](const Conditions& c) { return 32200 + 120 * c.pressure; }, Interaction},
-    {"W mgts-CaM2", kOpx, [](const Conditions& c) { return 75000 - 940 * c.pressure; }, Interaction},
-    // Olivine (55).
-    {"W fo-fa", kOlivine, [](const Conditions&) { return 7400.0; }, Interaction},
-    // Reaction constants H1-H4 (56-59), J/mol, with their standard deviations.
+}};
+
+#undef GARNET_TERM
+
+// Reaction constants H1-H4 (inputs 56-59), J/mol, with their standard deviations.
+constexpr std::array<Parameter, 4> kReactionConstants = {{
     {"H1", 0, [](const Conditions& c) { return c.oldMethod ? -390550.0 : -344674.0; }, nullptr, 2350},
     {"H2", 0, [](const Conditions&) { return -339012.0; }, nullptr, 2350},
     {"H3", 0, [](const Conditions&) { return -971930.0; }, nullptr, 6930},
     {"H4", 0, [](const Conditions&) { return -396151.0; }, nullptr, 1260},
-};
+}};
 
-#undef GARNET_TERM
+// Then orthopyroxene (49-54) and olivine (55).
+constexpr auto kParameters = JoinParameters(
+    kGarnetParameters,
+    OpxParameters(kOpx, [](const Conditions&) { return 5000.0; }, Interaction, Interaction),
+    std::array{OlivineParameter(kOlivine, Interaction)}, kReactionConstants);
 
 // H1-H4 are parameters 23-26.
 constexpr Correlation kCorrelations[] = {
@@ -133,25 +135,12 @@ double StoredVariance(int phase, int oxide, const double* analysis) {
   return Sqr(0.015 * analysis[oxide - 1] + 0.02);
 }
 
-// A line's oxides: 1.5 % and 0.02 wt %; a line without Fe2O3 is given
-// 0.001 wt % of it. Garnet Fe2O3 and FeO by the Fe2O3 given; in the other
+// A line's iron: garnet Fe2O3 and FeO by the Fe2O3 given; in the other
 // phases an Fe2O3 above 0.01 wt % varies by half of it, and FeO by at least
 // as much.
-void LineVariances(CalcState& st) {
-  MineralState& m = st.line.mineral;
-  auto& x = m.analysis;
-  if (x[kFe2O3] == 0) x[kFe2O3] = 0.001;
-
-  for (int j = 1; j <= kOxideCount; ++j) st.work.varyInput[j] = std::fabs(x[j]) > 0.001;
-  for (int i = 1; i <= kOxideCount; ++i) st.work.varyCation[i] = m.cations[i] > 1e-6;
-  for (int k = 1; k <= m.endMemberCount; ++k) st.work.varyLnA[k] = std::fabs(m.lnIdeal[k]) > 0;
-
+void LineIronVariances(CalcState& st) {
+  const double fe2o3 = st.line.mineral.analysis[kFe2O3];
   auto& s = st.work.inputCov;
-  for (int i = 1; i <= kOxideCount; ++i) {
-    for (int j = 1; j <= kOxideCount; ++j) s(i, j) = 0;
-    s(i, i) = Sqr(0.015 * x[i] + 0.02);
-  }
-  const double fe2o3 = x[kFe2O3];
   if (st.line.phaseCode == kGarnet) {
     s(kFe2O3, kFe2O3) = Sqr(fe2o3 / 5 + 0.2);
     s(kFeO, kFeO) = Sqr(fe2o3 / 5 + 0.2);
@@ -241,7 +230,9 @@ constexpr Assemblage kVantorAssemblage = {
     .correlations = kCorrelations,
     .covariance = Covariance,
     .storedVariance = StoredVariance,
-    .lineVariances = LineVariances,
+    // A line without Fe2O3 is stored with 0.001 wt % of it.
+    .lineZeroFe2O3 = 0.001,
+    .lineIronVariances = LineIronVariances,
     .varyInputAbove = 0.001,
     .varyLogFO2Above = 0,
     .reactions = kReactions,

@@ -136,7 +136,20 @@ void StoreSampleInputs(CalcState& st) {
 }
 
 void LineUncertainties(CalcState& st) {
-  st.assemblage->lineVariances(st);
+  const Assemblage& a = *st.assemblage;
+  MineralState& m = st.line.mineral;
+  auto& x = m.analysis;
+  if (a.lineZeroFe2O3 > 0 && x[kFe2O3] == 0) x[kFe2O3] = a.lineZeroFe2O3;
+  for (int j = 1; j <= kOxideCount; ++j) st.work.varyInput[j] = std::fabs(x[j]) > a.varyInputAbove;
+  for (int i = 1; i <= kOxideCount; ++i) st.work.varyCation[i] = m.cations[i] > 1e-6;
+  for (int k = 1; k <= m.endMemberCount; ++k) st.work.varyLnA[k] = std::fabs(m.lnIdeal[k]) > 0;
+  auto& s = st.work.inputCov;
+  for (int i = 1; i <= kOxideCount; ++i) {
+    for (int j = 1; j <= kOxideCount; ++j) s(i, j) = 0;
+    s(i, i) = Sqr(0.015 * x[i] + 0.02);
+  }
+  if (a.lineIronVariances != nullptr) a.lineIronVariances(st);
+
   MineralDerivatives(st, RunLineModel);
   // The 11 x 11 block of inputCov is diagonal here.
   constexpr int kDiagonal = kOxideCount + 1;

@@ -24,9 +24,9 @@ void SetSampleTemperature(CalcState& st);
 // The sample's parameters in `inputs` and the equilibria's constant terms,
 // from its conditions and the method.
 void StoreSampleInputs(CalcState& st);
-// The per-line propagation: the line's variances (the assemblage's rule),
-// the derivatives of the ideal log activities and the cations, and their
-// covariances.
+// The per-line propagation: the line's variances (with the assemblage's rule
+// for iron), the derivatives of the ideal log activities and the cations,
+// and their covariances.
 void LineUncertainties(CalcState& st);
 // The covariances of the inputs and their propagation to the log fO2 values.
 void SampleUncertainties(CalcState& st);

@@ -156,9 +156,11 @@ struct Assemblage {
   double (*covariance)(double r, double sigmaA, double sigmaB) = nullptr;
   // Variance of oxide `oxide` of the stored analysis of phase `phase`.
   double (*storedVariance)(int phase, int oxide, const double* analysis) = nullptr;
-  // The analytical variances of the current mineral line (inputCov, the
-  // varied inputs, cations and activities); may adjust the line's analysis.
-  void (*lineVariances)(CalcState& st) = nullptr;
+  // A mineral line: the Fe2O3 (wt %) a line given without any is stored
+  // with (0: none), and the variances of its Fe2O3 and FeO in inputCov
+  // (every oxide's is first (1.5 % + 0.02 wt %)^2; null: they stay so).
+  double lineZeroFe2O3 = 0;
+  void (*lineIronVariances)(CalcState& st) = nullptr;
   double varyInputAbove = 0;   // |input| above which an input is varied
   double varyLogFO2Above = 0;  // |log fO2| above which it is varied
   std::span<const Reaction> reactions;

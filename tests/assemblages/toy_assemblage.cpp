@@ -5,10 +5,12 @@
 // defined here only, to show that an oxybarometer is a descriptor and its
 // registry entry: the batch runner, the results table and the Python module
 // take it as they take vantor and brenmar.
+#include <array>
 #include <cmath>
 #include <string_view>
 
 #include "assemblages/assemblages.h"
+#include "assemblages/shared_parameters.h"
 #include "chem/oxides.h"
 #include "models/models.h"
 #include "oxybar/equilibria.h"
@@ -33,30 +35,13 @@ constexpr Phase kPhases[] = {
 
 double TenPercent(double x, bool /*oldMethod*/) { return Sqr(0.1 * x); }
 
-constexpr Parameter kParameters[] = {
-    {"W fo-fa", kOlivine, [](const Conditions&) { return 7400.0; }, TenPercent},
-    {"W fs-en", kOpx, [](const Conditions&) { return 5000.0; }, TenPercent},
-    {"W fs-mgts", kOpx, [](const Conditions& c) { return 7000 - 150 * c.pressure; }, TenPercent},
-    {"W fs-CaM2", kOpx, [](const Conditions&) { return 24000.0; }, TenPercent},
-    {"W en-mgts", kOpx, [](const Conditions& c) { return 13000 - 150 * c.pressure; }, TenPercent},
-    {"W en-CaM2", kOpx, [](const Conditions& c) { return 32200 + 120 * c.pressure; }, TenPercent},
-    {"W mgts-CaM2", kOpx, [](const Conditions& c) { return 75000 - 940 * c.pressure; }, TenPercent},
-    {"H1", 0, [](const Conditions&) { return -300000.0; }, nullptr, 3000},
-};
+constexpr auto kParameters = JoinParameters(
+    std::array{OlivineParameter(kOlivine, TenPercent)},
+    OpxParameters(kOpx, [](const Conditions&) { return 5000.0; }, TenPercent, TenPercent),
+    std::array{Parameter{"H1", 0, [](const Conditions&) { return -300000.0; }, nullptr, 3000}});
 
 double StoredVariance(int /*phase*/, int oxide, const double* analysis) {
   return Sqr(0.015 * analysis[oxide - 1] + 0.02);
-}
-
-void LineVariances(CalcState& st) {
-  const MineralState& m = st.line.mineral;
-  for (int j = 1; j <= kOxideCount; ++j) st.work.varyInput[j] = std::fabs(m.analysis[j]) > 0.001;
-  for (int i = 1; i <= kOxideCount; ++i) st.work.varyCation[i] = m.cations[i] > 1e-6;
-  for (int k = 1; k <= m.endMemberCount; ++k) st.work.varyLnA[k] = std::fabs(m.lnIdeal[k]) > 0;
-  for (int i = 1; i <= kOxideCount; ++i) {
-    for (int j = 1; j <= kOxideCount; ++j) st.work.inputCov(i, j) = 0;
-    st.work.inputCov(i, i) = Sqr(0.015 * m.analysis[i] + 0.02);
-  }
 }
 
 constexpr Reaction kReactions[] = {
@@ -87,7 +72,6 @@ constexpr Assemblage kToy = {
     .storedPhases = 2,
     .parameters = kParameters,
     .storedVariance = StoredVariance,
-    .lineVariances = LineVariances,
     .varyInputAbove = 0.001,
     .reactions = kReactions,
     .shareOrder = {kOpx, kOlivine, 0, 0},

@@ -16,6 +16,7 @@
 #include "numeric/extended.h"
 #include "oxybar/equilibria.h"
 #include "oxybar/pipeline.h"
+#include "oxybar/share_terms.h"
 
 namespace ormic {
 
@@ -179,6 +180,7 @@ constexpr Assemblage kBrenmarAssemblage = {
     .varyLogFO2Above = 0.01,
     .reactions = kReactions,
     .shareOrder = {kOlivine, kOpx, kSpinel, 0},
+    .shares = SharesOf<kReactions>,
     .methods = kMethods,
     .leadingEmptyLine = true,
     .cationSigmaTotal = true,

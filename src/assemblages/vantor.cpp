@@ -18,6 +18,7 @@
 #include "numeric/extended.h"
 #include "oxybar/equilibria.h"
 #include "oxybar/pipeline.h"
+#include "oxybar/share_terms.h"
 #include "stats/propagation.h"
 
 namespace ormic {
@@ -237,6 +238,7 @@ constexpr Assemblage kVantorAssemblage = {
     .varyLogFO2Above = 0,
     .reactions = kReactions,
     .shareOrder = {kOpx, kOlivine, kGarnet, 0},
+    .shares = SharesOf<kReactions>,
     .methods = kMethods,
     .ruleBeforeSampleHeader = true,
     .withheldHidesTables = true,

@@ -10,14 +10,6 @@ namespace ormic {
 
 namespace {
 
-// The phase code whose model reads input j (0: no model reads it).
-int PhaseOfInput(const CalcState& st, int j) {
-  const Assemblage& a = *st.assemblage;
-  const int stored = a.storedPhases * kOxideCount;
-  if (j <= stored) return (j - 1) / kOxideCount + 1;
-  return a.parameters[static_cast<std::size_t>(j - stored - 1)].phase;
-}
-
 void LoadStoredAnalysis(const CalcState& st, MineralState& m, int phaseCode) {
   const int start = StoredAnalysisStart(st, phaseCode);
   if (start == 0) return;
@@ -28,31 +20,29 @@ void LoadStoredAnalysis(const CalcState& st, MineralState& m, int phaseCode) {
 // in the reaction's order, after its constant term. A phase that takes part
 // in no equilibrium keeps its shares.
 void ComputeShares(const CalcState& st, MineralState& m, int phaseCode) {
-  const Assemblage& a = *st.assemblage;
-  const double rt = st.sample.rt;
-  bool takesPart = false;
-  double shares[kMaxReactions + 1] = {};
-  for (int k = 1; k <= a.ReactionCount(); ++k) {
-    const Reaction& r = a.reactions[static_cast<std::size_t>(k - 1)];
-    bool any = false;
-    double s = 0;
-    if (r.constant.phase == phaseCode && r.constant.value != nullptr) {
-      s = r.constant.coefficient * st.sample.reactionConstants[k];
-      any = true;
-    }
-    for (int t = 0; t < r.termCount; ++t) {
-      const ActivityTerm& term = r.terms[static_cast<std::size_t>(t)];
-      if (term.phase != phaseCode) continue;
-      const double lnA = m.lnIdeal[term.slot] + m.lnGamma[term.slot];
-      const double x = term.coefficient * rt * lnA;
-      s = any ? s + x : x;
-      any = true;
-    }
-    shares[k] = s;
-    takesPart = takesPart || any;
+  if (st.assemblage->shares != nullptr) {
+    st.assemblage->shares(st.sample.rt, st.sample.reactionConstants.data(), m, phaseCode);
+    return;
   }
-  if (!takesPart) return;
-  for (int k = 1; k <= a.ReactionCount(); ++k) m.share[phaseCode][k] = shares[k];
+  const PhaseShareTerms& p = st.shareTerms[phaseCode];
+  if (!p.takesPart) return;
+  auto& share = m.share[phaseCode];
+  const int reactions = st.assemblage->ReactionCount();
+  for (int k = 1; k <= reactions; ++k) {
+    if (!p.hasTerm[static_cast<std::size_t>(k)]) share[k] = 0;
+  }
+  const double rt = st.sample.rt;
+  for (int i = 0; i < p.count; ++i) {
+    const ShareTerm& t = p.terms[static_cast<std::size_t>(i)];
+    double x;
+    if (t.slot == 0) {
+      x = t.coefficient * st.sample.reactionConstants[t.reaction];
+    } else {
+      const double lnA = m.lnIdeal[t.slot] + m.lnGamma[t.slot];
+      x = t.coefficient * rt * lnA;
+    }
+    share[t.reaction] = t.first ? x : share[t.reaction] + x;
+  }
 }
 
 // The terms of the equilibria that do not depend on the shares, for one
@@ -64,7 +54,13 @@ void ComputeShares(const CalcState& st, MineralState& m, int phaseCode) {
 // often). Conditions are compared bit for bit (a NaN is the same NaN).
 struct FixedTerms {
   const Method* method = nullptr;
-  std::uint64_t bits[2 + kMaxReactions] = {};
+  std::uint64_t temperature = 0;
+  std::uint64_t pressure = 0;
+  int hCount = 0;
+  int hInput[kMaxReactions] = {};  // positions of the method's H values
+  std::uint64_t h[kMaxReactions] = {};
+  // By reaction: 0 none, else the form's value + 1.
+  int form[kMaxReactions] = {};
   Extended partial[kMaxReactions];  // numerator up to the shares
   ExtendedDivisor divisor[kMaxReactions];
   const Method* divisorMethod = nullptr;
@@ -73,41 +69,43 @@ struct FixedTerms {
 
 std::uint64_t Bits(double x) { return __builtin_bit_cast(std::uint64_t, x); }
 
-double HOf(const CalcState& st, const Equilibrium& e) {
-  return e.hInput > 0 ? st.inputs[e.hInput] : 0;
-}
-
 const FixedTerms& FixedTermsFor(const CalcState& st) {
   thread_local FixedTerms cache;
   const Method& method = st.method();
-  const int n = st.assemblage->ReactionCount();
-  std::uint64_t now[2 + kMaxReactions] = {Bits(st.sample.temperature), Bits(st.sample.pressure)};
-  for (int k = 1; k <= n; ++k) {
-    const Equilibrium* e = method.equilibria[static_cast<std::size_t>(k - 1)];
-    if (e != nullptr) now[1 + k] = Bits(HOf(st, *e));
+  const std::uint64_t tBits = Bits(st.sample.temperature);
+  const std::uint64_t pBits = Bits(st.sample.pressure);
+  if (cache.method == &method && cache.temperature == tBits && cache.pressure == pBits) {
+    bool same = true;
+    for (int i = 0; i < cache.hCount; ++i) same = same && Bits(st.inputs[cache.hInput[i]]) == cache.h[i];
+    if (same) return cache;
   }
-  bool same = cache.method == &method;
-  for (int i = 0; i < 2 + n; ++i) same = same && now[i] == cache.bits[i];
-  if (same) return cache;
 
+  const int n = st.assemblage->ReactionCount();
   const Extended t = st.sample.temperature;
   const Extended p = st.sample.pressure;
+  cache.hCount = 0;
   for (int k = 1; k <= n; ++k) {
     const Equilibrium* e = method.equilibria[static_cast<std::size_t>(k - 1)];
+    cache.form[k - 1] = e == nullptr ? 0 : static_cast<int>(e->form) + 1;
     if (e == nullptr) continue;
-    const Extended h = HOf(st, *e);
-    cache.partial[k - 1] = e->numerator(e->constants, t, p, h);
+    const double h = e->hInput > 0 ? st.inputs[e->hInput] : 0;
+    if (e->hInput > 0) {
+      cache.hInput[cache.hCount] = e->hInput;
+      cache.h[cache.hCount++] = Bits(h);
+    }
+    cache.partial[k - 1] = e->numerator(e->constants, t, p, Extended(h));
   }
-  if (cache.divisorMethod != &method || cache.divisorTemperature != now[0]) {
+  if (cache.divisorMethod != &method || cache.divisorTemperature != tBits) {
     for (int k = 1; k <= n; ++k) {
       const Equilibrium* e = method.equilibria[static_cast<std::size_t>(k - 1)];
       if (e != nullptr) cache.divisor[k - 1] = ExtendedDivisor(e->o2 * 8.3143_ext * t * kLn10);
     }
     cache.divisorMethod = &method;
-    cache.divisorTemperature = now[0];
+    cache.divisorTemperature = tBits;
   }
   cache.method = &method;
-  for (int i = 0; i < 2 + n; ++i) cache.bits[i] = now[i];
+  cache.temperature = tBits;
+  cache.pressure = pBits;
   return cache;
 }
 
@@ -115,28 +113,36 @@ void LogFO2FromShares(const CalcState& st, const MineralState& m,
                       Vec1<double, kMaxReactions>& out) {
   const FixedTerms& fixed = FixedTermsFor(st);
   const Assemblage& a = *st.assemblage;
-  const Method& method = st.method();
-  for (int k = 1; k <= a.ReactionCount(); ++k) {
-    const Equilibrium* e = method.equilibria[static_cast<std::size_t>(k - 1)];
-    if (e == nullptr) {
-      out[k] = std::numeric_limits<double>::quiet_NaN();
-      continue;
-    }
-    double sigma = m.share[a.shareOrder[0]][k];
-    for (std::size_t i = 1; i < a.shareOrder.size() && a.shareOrder[i] != 0; ++i) {
-      sigma = sigma + m.share[a.shareOrder[i]][k];
-    }
-    if (e->form == EquilibriumForm::kQuotient) {
-      out[k] = fixed.divisor[k - 1].DivideDifference(fixed.partial[k - 1], sigma);
-    } else {
-      out[k] = static_cast<double>(fixed.partial[k - 1] - fixed.divisor[k - 1].Divide(sigma));
+  // The activity terms: the phases' shares added in the assemblage's order,
+  // for every reaction slot at once (those beyond its reactions are unused).
+  const auto& order = a.shareOrder;
+  double sigma[kMaxReactions];
+  for (int k = 0; k < kMaxReactions; ++k) sigma[k] = m.share[order[0]][k + 1];
+  for (std::size_t i = 1; i < order.size() && order[i] != 0; ++i) {
+    const auto& share = m.share[order[i]];
+    for (int k = 0; k < kMaxReactions; ++k) sigma[k] = sigma[k] + share[k + 1];
+  }
+  const int reactions = a.ReactionCount();
+  for (int k = 1; k <= reactions; ++k) {
+    switch (fixed.form[k - 1]) {
+      case 0:
+        out[k] = std::numeric_limits<double>::quiet_NaN();
+        break;
+      case static_cast<int>(EquilibriumForm::kQuotient) + 1:
+        out[k] = fixed.divisor[k - 1].DivideDifference(fixed.partial[k - 1], sigma[k - 1]);
+        break;
+      default:
+        out[k] = static_cast<double>(fixed.partial[k - 1] - fixed.divisor[k - 1].Divide(sigma[k - 1]));
+        break;
     }
   }
 }
 
 }  // namespace
 
-ModelInput ModelInputFor(const CalcState& st, int phaseCode) {
+namespace {
+
+inline ModelInput InputOf(const CalcState& st, const Phase& phase, int phaseCode) {
   ModelInput in;
   in.temperature = st.sample.temperature;
   in.pressure = st.sample.pressure;
@@ -144,20 +150,26 @@ ModelInput ModelInputFor(const CalcState& st, int phaseCode) {
   const int first = st.firstParameter[phaseCode];
   in.w = first > 0 ? st.inputs.data() + (first - 1) : nullptr;
   in.variant = st.method().variants[static_cast<std::size_t>(phaseCode)];
-  in.ferric = st.assemblage->PhaseOf(phaseCode)->ferric;
+  in.ferric = phase.ferric;
   return in;
+}
+
+}  // namespace
+
+ModelInput ModelInputFor(const CalcState& st, int phaseCode) {
+  return InputOf(st, *st.assemblage->PhaseOf(phaseCode), phaseCode);
 }
 
 void RunLineModel(const CalcState& st, MineralState& m, int phaseCode) {
   const Phase* phase = st.assemblage->PhaseOf(phaseCode);
   if (phase == nullptr || phase->model == nullptr) return;  // every output keeps its value
-  phase->model(ModelInputFor(st, phaseCode), m);
+  phase->model(InputOf(st, *phase, phaseCode), m);
 }
 
 void RunPhaseModel(const CalcState& st, MineralState& m, int phaseCode) {
   const Phase* phase = st.assemblage->PhaseOf(phaseCode);
   if (phase == nullptr || phase->model == nullptr) return;
-  phase->model(ModelInputFor(st, phaseCode), m);
+  phase->model(InputOf(st, *phase, phaseCode), m);
   ComputeShares(st, m, phaseCode);
 }
 
@@ -188,7 +200,7 @@ void EquilibriumDerivatives(CalcState& st) {
   ForwardDerivatives(st.inputs, st.results.logFO2, st.work.varyInput, st.work.varyLogFO2,
                      st.capacity, m, st.work.jacLogFO2, [&](int j, double* y) {
                        work.share = base.share;
-                       const int code = PhaseOfInput(st, j);
+                       const int code = st.inputPhase[j];
                        if (code != 0 && present[code]) {
                          LoadStoredAnalysis(st, work, code);
                          RunPhaseModel(st, work, code);

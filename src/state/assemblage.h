@@ -145,6 +145,24 @@ struct Method {
   Invalidity invalidity{};
 };
 
+// The terms of one phase's shares, gathered from the reactions (in their
+// order) so that a model's run is followed by only its own terms.
+struct ShareTerm {
+  int reaction = 0;
+  int slot = 0;         // 0: the reaction's constant term
+  double coefficient = 0;
+  bool first = false;   // the first term of its reaction
+};
+struct PhaseShareTerms {
+  bool takesPart = false;  // false: the phase's shares are left as they are
+  std::array<bool, kMaxReactions + 1> hasTerm{};  // reactions it has a term in
+  int count = 0;
+  std::array<ShareTerm, kMaxReactions * (kMaxActivityTerms + 1)> terms{};
+};
+
+struct Assemblage;
+constexpr PhaseShareTerms GatherShareTerms(const Assemblage& a, int phaseCode);
+
 struct Assemblage {
   std::string_view name;         // the program: "vantor"
   std::string_view description;  // "garnet - olivine - orthopyroxene"
@@ -167,6 +185,9 @@ struct Assemblage {
   // The phases whose shares make up each activity term, in the order they
   // are added.
   std::array<int, kMaxPhases> shareOrder{};
+  // The shares of a phase worked out from `reactions` at compile time
+  // (SharesOf<reactions>, oxybar/share_terms.h); null: term by term.
+  void (*shares)(double rt, const double* constants, MineralState& m, int code) = nullptr;
   std::span<const Method> methods;  // [0] the current method, [1] the old one
   // The report: an empty first line, a rule above every sample header, the
   // total of the cations' uncertainties, the end-members printed, and whether
@@ -198,5 +219,27 @@ struct Assemblage {
     return 0;
   }
 };
+
+constexpr PhaseShareTerms GatherShareTerms(const Assemblage& a, int phaseCode) {
+  PhaseShareTerms gathered;
+  for (int k = 1; k <= a.ReactionCount(); ++k) {
+    const Reaction& r = a.reactions[static_cast<std::size_t>(k - 1)];
+    const auto add = [&](int slot, double coefficient) {
+      ShareTerm& t = gathered.terms[static_cast<std::size_t>(gathered.count++)];
+      t.reaction = k;
+      t.slot = slot;
+      t.coefficient = coefficient;
+      t.first = !gathered.hasTerm[static_cast<std::size_t>(k)];
+      gathered.hasTerm[static_cast<std::size_t>(k)] = true;
+      gathered.takesPart = true;
+    };
+    if (r.constant.phase == phaseCode && r.constant.value != nullptr) add(0, r.constant.coefficient);
+    for (int i = 0; i < r.termCount; ++i) {
+      const ActivityTerm& term = r.terms[static_cast<std::size_t>(i)];
+      if (term.phase == phaseCode) add(term.slot, term.coefficient);
+    }
+  }
+  return gathered;
+}
 
 }  // namespace ormic

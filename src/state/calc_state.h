@@ -107,12 +107,22 @@ struct Scratch {
 
 struct CalcState {
   explicit CalcState(const Assemblage& a) : assemblage(&a), capacity(a.InputCount()) {
-    for (int code = 0; code <= kMaxPhases; ++code) firstParameter[code] = a.FirstParameter(code);
+    for (int code = 0; code <= kMaxPhases; ++code) {
+      firstParameter[code] = a.FirstParameter(code);
+      shareTerms[code] = GatherShareTerms(a, code);
+    }
+    const int stored = a.storedPhases * kOxideCount;
+    for (int j = 1; j <= capacity; ++j) {
+      inputPhase[j] = j <= stored ? (j - 1) / kOxideCount + 1
+                                  : a.parameters[static_cast<std::size_t>(j - stored - 1)].phase;
+    }
   }
 
   const Assemblage* assemblage;
   int capacity;  // lookup limit and size of every vector and matrix
   int firstParameter[kMaxPhases + 1];  // by phase code, see Assemblage
+  PhaseShareTerms shareTerms[kMaxPhases + 1];  // by phase code
+  int inputPhase[kMaxCapacity + 1] = {};  // the phase whose model reads input j (0: none)
   bool useOldMethod = false;  // the method switch
 
   const Method& method() const { return assemblage->MethodOf(useOldMethod); }

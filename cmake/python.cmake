@@ -19,7 +19,7 @@ find_package(Python 3.11 REQUIRED COMPONENTS Interpreter Development.Module)
 find_package(pybind11 2.10 CONFIG REQUIRED)
 
 # The core goes into a shared object.
-set_target_properties(ormic_core ormic_tables vantor_assemblage brenmar_assemblage ormic_assemblages PROPERTIES POSITION_INDEPENDENT_CODE ON)
+set_target_properties(ormic_core ormic_thermobar ormic_tables vantor_assemblage brenmar_assemblage ormic_assemblages PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # The core is compiled as for the programs; no link-time optimisation to
 # optimise it again as a whole (pybind11 would add it otherwise).

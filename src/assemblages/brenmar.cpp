@@ -35,18 +35,21 @@ constexpr Phase kPhases[] = {
      .mineral = "spinel",
      .model = SpinelModel,
      .ferric = {kRule, 0.9},
-     .withholdSiO2Above = 20},
+     .withholdSiO2Above = 20,
+     .ptRole = PtRole::kHost},
     {.name = "opx",
      .mineral = "orthopyroxene",
      .model = OpxModel,
      .ferric = {kRule, 0.1},
      .preparation = Preparation::kOrthopyroxene,
-     .feNumberAlumina = [](double, double) { return 4.0; }},
+     .feNumberAlumina = [](double, double) { return 4.0; },
+     .ptRole = PtRole::kOrthopyroxene},
     {.name = "ol",
      .mineral = "olivine",
      .model = OlivineModel,
      .ferric = {kRule, 0.05},
-     .preparation = Preparation::kOlivine},
+     .preparation = Preparation::kOlivine,
+     .ptRole = PtRole::kOlivine},
 };
 
 // --- Parameters: inputs 34-49 -------------------------------------------
@@ -185,6 +188,8 @@ constexpr Assemblage kBrenmarAssemblage = {
     .leadingEmptyLine = true,
     .cationSigmaTotal = true,
     .reportedEndMembers = kReportedEndMembers,
+    .ptHost = PtHost::kSpinel,
+    .ptDefault = "BA91",
 };
 
 static_assert(kBrenmarAssemblage.InputCount() == 49);

@@ -119,7 +119,7 @@ void EstimateFerricIronIfNeeded(const FerricIron& ferric, MineralState& m,
 }
 
 void AnalysisFromFeNumber(const CalcState& st, MineralState& m, int siliconCount,
-                          int octahedralCount, double feNumber) {
+                          int octahedralCount, double feNumber, int phaseCode) {
   const double x = feNumber;
   const double sio2Part = siliconCount * 60.09;
   const double mgoPart = octahedralCount * (1 - x) * 40.32;
@@ -128,7 +128,7 @@ void AnalysisFromFeNumber(const CalcState& st, MineralState& m, int siliconCount
     m.analysis[kTiO2] = 0.1;
     m.analysis[kCr2O3] = 0.1;
     m.analysis[kCaO] = 0.6;
-    const Phase* phase = st.assemblage->PhaseOf(st.line.phaseCode);
+    const Phase* phase = st.assemblage->PhaseOf(phaseCode >= 0 ? phaseCode : st.line.phaseCode);
     m.analysis[kAl2O3] = phase != nullptr && phase->feNumberAlumina != nullptr
                              ? phase->feNumberAlumina(st.sample.temperature, st.sample.pressure)
                              : 4.0;
@@ -139,6 +139,21 @@ void AnalysisFromFeNumber(const CalcState& st, MineralState& m, int siliconCount
   m.analysis[kSiO2] = sio2Part * rest / partSum;
   m.analysis[kMgO] = mgoPart * rest / partSum;
   m.analysis[kFeO] = feoPart * rest / partSum;
+}
+
+double ExpandFeNumber(const CalcState& st, MineralState& m, int phaseCode) {
+  if (!(m.analysis[kNa2O] > 90)) return -1;
+  const double feNumber = m.analysis[kK2O];
+  const Phase* phase = st.assemblage->PhaseOf(phaseCode);
+  const Preparation preparation = phase != nullptr ? phase->preparation : Preparation::kNone;
+  if (preparation == Preparation::kOlivine) {
+    AnalysisFromFeNumber(st, m, 1, 2, feNumber, phaseCode);
+  } else if (preparation == Preparation::kOrthopyroxene) {
+    AnalysisFromFeNumber(st, m, 2, 2, feNumber, phaseCode);
+  }
+  m.analysis[kNa2O] = 0;
+  m.analysis[kK2O] = 0;
+  return feNumber;
 }
 
 void PrepareMineral(CalcState& st) {
@@ -155,17 +170,9 @@ void PrepareMineral(CalcState& st) {
     m.analysis[kFeO] = (1 - ratio) * feo;
   }
 
-  // Fe-number form: Na2O above 90 means K2O holds Fe/(Fe+Mg).
-  if (m.analysis[kNa2O] > 90) {
-    const double feNumber = m.analysis[kK2O];
-    if (preparation == Preparation::kOlivine) {
-      AnalysisFromFeNumber(st, m, 1, 2, feNumber);
-    } else if (preparation == Preparation::kOrthopyroxene) {
-      if (phase->feNumberFoldsFerric) st.sample.opxFeNumber = feNumber;
-      AnalysisFromFeNumber(st, m, 2, 2, feNumber);
-    }
-    m.analysis[kNa2O] = 0;
-    m.analysis[kK2O] = 0;
+  const double feNumber = ExpandFeNumber(st, m, st.line.phaseCode);
+  if (feNumber >= 0 && preparation == Preparation::kOrthopyroxene && phase->feNumberFoldsFerric) {
+    st.sample.opxFeNumber = feNumber;
   }
 
   if (preparation == Preparation::kOrthopyroxene) {

@@ -53,9 +53,15 @@ void EstimateFerricIronIfNeeded(const FerricIron& ferric, MineralState& m,
                                 double idealCations, int oxygens);
 
 // Olivine (s = 1) or orthopyroxene (s = 2) analysis from Fe/(Fe+Mg); an
-// orthopyroxene gets the Al2O3 of its phase's rule.
+// orthopyroxene gets the Al2O3 of its phase's rule (the line's phase, or
+// `phaseCode` when given).
 void AnalysisFromFeNumber(const CalcState& st, MineralState& m, int siliconCount,
-                          int octahedralCount, double feNumber);
+                          int octahedralCount, double feNumber, int phaseCode = -1);
+
+// A line in the Fe-number form (Na2O above 90: K2O holds Fe/(Fe+Mg)) as the
+// analysis of its phase (olivine and orthopyroxene; the others only lose
+// Na2O and K2O). Returns the Fe number, or -1 for a line not in that form.
+double ExpandFeNumber(const CalcState& st, MineralState& m, int phaseCode);
 
 // The preparation rules of one mineral line (its phase's Preparation),
 // applied after its values and name are read and before its model runs.

@@ -8,6 +8,7 @@
 #include "chem/oxides.h"
 #include "input/text_fields.h"
 #include "oxybar/equilibria.h"
+#include "oxybar/pt.h"
 #include "report/report.h"
 #include "run/run_error.h"
 #include "stats/propagation.h"
@@ -207,11 +208,56 @@ void SampleUncertainties(CalcState& st) {
                       a.ReactionCount(), blockStart);
 }
 
+namespace {
+
+// The rest of a mineral line once its values and name are read: preparation,
+// model, uncertainties, the stored analysis and its table.
+void ComputeMineralLine(CalcState& st, ReportWriter& out, int k) {
+  PrepareMineral(st);
+  CheckWithheld(st);
+  st.sample.mineralCodes[k] = st.line.phaseCode;
+  RunPhaseModel(st, st.line.mineral, st.line.phaseCode);
+  LineUncertainties(st);
+  StoreAnalysis(st);
+  if (!st.sample.suppressResults || !st.assemblage->withheldHidesTables) WriteMineralTable(st, out);
+}
+
+// A sample whose P and T come from its analyses: its three lines are read
+// first, then the header with the solved P and T (or the given ones and why),
+// then the lines are computed at those conditions.
+void ComputeSampleFromAnalyses(CalcState& st, SampleReader& in, ReportWriter& out) {
+  st.sample.warnings.Clear();
+  ReadLine lines[3];
+  for (ReadLine& line : lines) {
+    ReadMineralLine(st, in);
+    line.analysis = st.line.mineral.analysis;
+    line.name = st.line.name;
+    line.phaseCode = st.line.phaseCode;
+  }
+  SolveSamplePt(st, lines);
+  st.sample.enteredTemperature = st.sample.temperature;
+  WriteSampleHeader(st, out);
+  WritePtLines(st, out);
+  SetSampleTemperature(st);
+  StoreSampleInputs(st);
+  st.sample.garnetWarning.clear();
+  for (int k = 1; k <= 3; ++k) {
+    const ReadLine& line = lines[k - 1];
+    st.line.mineral.analysis = line.analysis;
+    st.line.name = line.name;
+    st.line.phaseCode = line.phaseCode;
+    ComputeMineralLine(st, out, k);
+  }
+}
+
+}  // namespace
+
 void RunPipeline(CalcState& st, SampleReader& in, ReportWriter& out,
                  SampleObserver* observer) {
   const Assemblage& a = *st.assemblage;
   const Method& method = st.method();
-  WriteReportHead(st, out);
+  st.run.ptPair = st.pt.on ? PtPairingKey(a, st.pt) : std::string();
+  WriteReportHead(st, out, st.pt.on ? PtHeadLine(a, st.pt) : std::string());
   st.run.finished = false;
   DataSetup(st);
   ReadHeaderLine(st, in);
@@ -225,21 +271,18 @@ void RunPipeline(CalcState& st, SampleReader& in, ReportWriter& out,
       break;
     }
     ReadConditions(st, in);
-    WriteSampleHeader(st, out);
-    SetSampleTemperature(st);
-    StoreSampleInputs(st);
-    st.sample.garnetWarning.clear();
-    st.sample.warnings.Clear();
-
-    for (int k = 1; k <= 3; ++k) {
-      ReadMineralLine(st, in);
-      PrepareMineral(st);
-      CheckWithheld(st);
-      st.sample.mineralCodes[k] = st.line.phaseCode;
-      RunPhaseModel(st, st.line.mineral, st.line.phaseCode);
-      LineUncertainties(st);
-      StoreAnalysis(st);
-      if (!st.sample.suppressResults || !a.withheldHidesTables) WriteMineralTable(st, out);
+    if (st.pt.on) {
+      ComputeSampleFromAnalyses(st, in, out);
+    } else {
+      WriteSampleHeader(st, out);
+      SetSampleTemperature(st);
+      StoreSampleInputs(st);
+      st.sample.garnetWarning.clear();
+      st.sample.warnings.Clear();
+      for (int k = 1; k <= 3; ++k) {
+        ReadMineralLine(st, in);
+        ComputeMineralLine(st, out, k);
+      }
     }
     FinishSampleWarnings(st);
 

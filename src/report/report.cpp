@@ -121,7 +121,7 @@ bool MethodInvalid(const CalcState& st) {
 
 Extended FmqUncertainty(double rt) { return 1700.0_ext / (rt * kLn10); }
 
-void WriteReportHead(const CalcState& st, ReportWriter& out) {
+void WriteReportHead(const CalcState& st, ReportWriter& out, std::string_view ptLine) {
   const Assemblage& a = *st.assemblage;
   if (a.leadingEmptyLine) out.LineEnd();
   out.Text(a.reportTitle);
@@ -129,7 +129,19 @@ void WriteReportHead(const CalcState& st, ReportWriter& out) {
   out.Text("Using method and data of ");
   out.Text(st.method().name);
   out.LineEnd();
+  if (!ptLine.empty()) {
+    out.Text(ptLine);
+    out.LineEnd();
+  }
   out.LineEnd();
+}
+
+void WritePtLines(const CalcState& st, ReportWriter& out) {
+  const SamplePt& pt = st.sample.pt;
+  for (int i = 0; i < pt.lineCount; ++i) {
+    out.LineEnd();
+    out.Text(pt.lines[i]);
+  }
 }
 
 void WriteSampleHeader(const CalcState& st, ReportWriter& out) {

@@ -8,15 +8,22 @@
 #include "state/calc_state.h"
 #include "report/report_writer.h"
 
+#include <string_view>
+
 namespace ormic {
 
 // The empty first line of the assemblages that have one, the program line,
-// the method line and an empty line.
-void WriteReportHead(const CalcState& st, ReportWriter& out);
+// the method line, the line that says where P and T come from when they are
+// taken from the analyses (`ptLine`, empty otherwise) and an empty line.
+void WriteReportHead(const CalcState& st, ReportWriter& out, std::string_view ptLine = {});
 
 // Written after the sample's pressure and temperature are read, while
 // st.sample.temperature still holds the value as read (deg C).
 void WriteSampleHeader(const CalcState& st, ReportWriter& out);
+
+// Under the sample header of a sample whose P and T come from its analyses:
+// why the given ones were used, oxides taken as 0, calibration ranges left.
+void WritePtLines(const CalcState& st, ReportWriter& out);
 
 // The table of the current mineral line.
 void WriteMineralTable(const CalcState& st, ReportWriter& out);

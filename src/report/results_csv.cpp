@@ -38,9 +38,9 @@ std::string CsvPathForReport(std::string_view reportPath) {
   return path + ".csv";
 }
 
-std::string CsvHeader(const Assemblage& a) {
+std::string CsvHeader(const Assemblage& a, const ResultOptions& options) {
   std::string h;
-  for (const ResultColumn& c : ResultColumns(a)) {
+  for (const ResultColumn& c : ResultColumns(a, options)) {
     if (!h.empty()) h += ',';
     h += c.name;
   }
@@ -80,7 +80,7 @@ std::string CsvRow(const CalcState& st) {
 void CsvResults::OnRunStart(const std::string& reportPath) {
   path_ = CsvPathForReport(reportPath);
   out_.Create(path_);
-  out_.Text(CsvHeader(*assemblage_));
+  out_.Text(CsvHeader(*assemblage_, options_));
   out_.Text("\r\n");
 }
 

@@ -10,6 +10,7 @@
 
 #include "run/run_observer.h"
 #include "report/report_writer.h"
+#include "report/results_table.h"
 
 namespace ormic {
 
@@ -17,14 +18,15 @@ namespace ormic {
 std::string CsvPathForReport(std::string_view reportPath);
 
 // The header row of an assemblage's table, without its line end.
-std::string CsvHeader(const Assemblage& a);
+std::string CsvHeader(const Assemblage& a, const ResultOptions& options = {});
 // The row of the current sample, without its line end.
 std::string CsvRow(const CalcState& st);
 
 // Writes the table of each run it follows.
 class CsvResults : public SampleObserver {
  public:
-  explicit CsvResults(const Assemblage& a) : assemblage_(&a) {}
+  explicit CsvResults(const Assemblage& a, const ResultOptions& options = {})
+      : assemblage_(&a), options_(options) {}
   void OnRunStart(const std::string& reportPath) override;
   void OnSampleResults(const CalcState& st) override;
   void OnRunEnd() override;
@@ -34,6 +36,7 @@ class CsvResults : public SampleObserver {
  private:
   ReportWriter out_;
   const Assemblage* assemblage_;
+  ResultOptions options_;
   std::string path_;
 };
 

@@ -3,12 +3,19 @@
 
 namespace ormic {
 
-std::vector<ResultColumn> ResultColumns(const Assemblage& a) {
+std::vector<ResultColumn> ResultColumns(const Assemblage& a, const ResultOptions& options) {
   std::vector<ResultColumn> columns = {{"program", ColumnKind::kText},
                                        {"method", ColumnKind::kText},
                                        {"sample", ColumnKind::kText},
                                        {"pressure_kbar", ColumnKind::kNumber},
                                        {"temperature_C", ColumnKind::kNumber}};
+  if (options.pt) {
+    columns.insert(columns.end(), {{"pt_pair", ColumnKind::kText},
+                                   {"pt_status", ColumnKind::kText},
+                                   {"pt_iterations", ColumnKind::kNumber},
+                                   {"pressure_given_kbar", ColumnKind::kNumber},
+                                   {"temperature_given_C", ColumnKind::kNumber}});
+  }
   for (const Reaction& r : a.reactions) {
     for (const char* value : {"_logfO2", "_sigma", "_dFMQ"}) {
       columns.push_back({std::string(r.label) + value, ColumnKind::kNumber});

@@ -20,10 +20,17 @@ struct ResultColumn {
   ColumnKind kind = ColumnKind::kNumber;
 };
 
-// program, method, sample, pressure_kbar, temperature_C, then R1_logfO2,
-// R1_sigma, R1_dFMQ, ... for every reaction of the assemblage, FMQ_logfO2,
+// Column groups a run adds to the table.
+struct ResultOptions {
+  bool pt = false;  // P and T from the analyses
+};
+
+// program, method, sample, pressure_kbar, temperature_C (the values used),
+// with P and T from the analyses pt_pair, pt_status, pt_iterations,
+// pressure_given_kbar, temperature_given_C, then R1_logfO2, R1_sigma,
+// R1_dFMQ, ... for every reaction of the assemblage, FMQ_logfO2,
 // mean_logfO2, mean_sigma, mean_dFMQ, mean_f and warnings.
-std::vector<ResultColumn> ResultColumns(const Assemblage& a);
+std::vector<ResultColumn> ResultColumns(const Assemblage& a, const ResultOptions& options = {});
 
 // The warnings of a sample joined by "; ", as the table holds them.
 std::string JoinedWarnings(const SampleResults& r);
@@ -38,6 +45,13 @@ void VisitResultRow(const SampleResults& r, Visitor& v) {
   v.Text(r.sampleName);
   v.Number(r.pressure);
   v.Number(r.temperature);
+  if (r.ptOn) {
+    v.Text(r.ptPair);
+    v.Text(r.ptStatus);
+    v.Number(r.ptIterations);
+    v.Number(r.pressureGiven);
+    v.Number(r.temperatureGiven);
+  }
   for (int k = 1; k <= r.equilibriumCount; ++k) {
     const EquilibriumResult& e = r.equilibrium(k);
     if (e.reported) {

@@ -28,8 +28,16 @@ struct SampleResults {
   bool oldMethod = false;
   std::string_view method;  // the method's name
   std::string sampleName;   // as read
-  double pressure = 0;      // kbar
-  double temperature = 0;   // deg C, as read
+  double pressure = 0;      // kbar, as used
+  double temperature = 0;   // deg C, as used (as read, or from the analyses)
+  // P and T from the analyses: whether the run takes them from there, the
+  // pairing, how the solve ended and the values the sample gives.
+  bool ptOn = false;
+  std::string ptPair;
+  std::string_view ptStatus;
+  int ptIterations = 0;
+  double pressureGiven = 0;
+  double temperatureGiven = 0;
   int equilibriumCount = 0;
   std::array<EquilibriumResult, kMaxReactions> equilibria;  // [k - 1] for equilibrium k
   double fmqLogFO2 = 0;
@@ -56,6 +64,14 @@ inline SampleResults ExtractSampleResults(const CalcState& st) {
   r.pressure = st.sample.pressure;
   r.temperature = st.sample.enteredTemperature;
   r.equilibriumCount = st.EquilibriumCount();
+  if (st.pt.on) {
+    r.ptOn = true;
+    r.ptPair = st.run.ptPair;
+    r.ptStatus = st.sample.pt.status;
+    r.ptIterations = st.sample.pt.iterations;
+    r.pressureGiven = st.sample.pt.pressureGiven;
+    r.temperatureGiven = st.sample.pt.temperatureGiven;
+  }
   r.fmqLogFO2 = st.results.fmqLogFO2;
 
   const bool invalid = MethodInvalid(st);
@@ -76,6 +92,7 @@ inline SampleResults ExtractSampleResults(const CalcState& st) {
     r.meanFit = st.results.meanFit;
   }
 
+  for (int i = 0; i < st.sample.pt.lineCount; ++i) r.warnings.push_back(st.sample.pt.lines[i]);
   if (!st.sample.garnetWarning.empty()) r.warnings.push_back(st.sample.garnetWarning);
   if (invalid) r.warnings.emplace_back(method.invalidity.text);
   for (int i = 0; i < st.sample.warnings.count; ++i) r.warnings.push_back(st.sample.warnings.lines[i]);

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/program_main.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "numeric/number_text.h"
+#include "oxybar/pt.h"
 #include "run/run_error.h"
 #include "report/results_csv.h"
 #include "shell/batch_progress.h"
@@ -24,7 +29,8 @@ void PrintUsage(const Assemblage& program, std::FILE* to) {
   const char* name = program.name.data();
   std::fprintf(to,
                "Usage: %s                      open the window\n"
-               "       %s --batch [--old-method] [--csv] [--plot PLOT] [--sheet NAME] FILE...\n"
+               "       %s --batch [--old-method] [--csv] [--plot PLOT] [--sheet NAME]\n"
+               "                 [--pt [PAIRING]] [--pressure KBAR] FILE...\n"
                "\n"
                "Computes log fO2 for every sample of each FILE and writes its report\n"
                "beside it (xeno.txt -> xeno_o.txt), as the window's Run command does.\n"
@@ -42,6 +48,11 @@ void PrintUsage(const Assemblage& program, std::FILE* to) {
                "                 (--plot chart.png: chart_xeno_o.png)\n"
                "  --sheet NAME   read the sheet NAME of each spreadsheet; without it, the\n"
                "                 first sheet with a header row (Sample, Phase, SiO2, ...)\n"
+               "  --pt [PAIRING] take P and T from the analyses (T only for spinel\n"
+               "                 peridotite); PAIRING as THERMOMETER:BAROMETER or a\n"
+               "                 thermometer alone, see below; --pt list shows the choices\n"
+               "  --pressure KBAR with --pt, the pressure of a table without a P column\n"
+               "                 (spinel peridotite; 15 kbar without it)\n"
                "  --quiet        show no progress line (it is shown only on a terminal,\n"
                "                 for runs that last more than a second)\n"
                "  --help         show this text\n"
@@ -50,6 +61,18 @@ void PrintUsage(const Assemblage& program, std::FILE* to) {
                "Exit status: 0 when every run succeeded, 1 when a run failed, 2 for a\n"
                "usage error.\n",
                name, name, program.MethodOf(true).name.data());
+  if (program.ptHost != PtHost::kNone) {
+    std::fprintf(to, "\nP and T from the analyses (--pt):\n%s\n%s\n",
+                 PtChoicesText(program).c_str(), PtAdviceText(program).c_str());
+  }
+}
+
+// Whether the argument after --pt is its pairing rather than a file: a
+// calibration key has no '.' or '/', and a file of that name would be run.
+bool IsPairingArgument(const std::string& arg) {
+  if (arg.empty() || arg[0] == '-' || arg.find_first_of("./") != std::string::npos) return false;
+  struct stat info {};
+  return ::stat(arg.c_str(), &info) != 0;
 }
 
 int UsageError(const Assemblage& program, const std::string& message) {
@@ -89,11 +112,12 @@ int RunBatch(const Assemblage& program, const BatchOptions& options,
              const std::vector<std::string>& files, std::FILE* out, std::FILE* err) {
   CalcState st(program);
   st.useOldMethod = options.oldMethod;
+  st.pt = options.pt;
   int status = kExitOk;
   const bool plot = !options.plotPath.empty() && options.plotter != nullptr;
   for (const std::string& file : files) {
     try {
-      CsvResults csv(program);
+      CsvResults csv(program, ResultOptions{.pt = st.pt.on});
       PlotCollector plotData(program, st.useOldMethod);
       // Erased before any message about this run is printed.
       BatchProgress progress(program.name, err, !options.quiet && IsTerminal(err));
@@ -161,6 +185,35 @@ int ProgramMain(const Assemblage& program, int argc, char** argv) {
         return UsageError(program, "--plot needs a file name ending in .png or .svg, not '" +
                                        options.plotPath + "'");
       }
+    } else if (arg == "--pt" || arg.rfind("--pt=", 0) == 0) {
+      std::string pairing;
+      if (arg != "--pt") {
+        pairing = arg.substr(std::strlen("--pt="));
+      } else if (i + 1 < argc && IsPairingArgument(argv[i + 1])) {
+        pairing = argv[++i];
+      }
+      if (pairing == "list") {
+        std::fputs(PtChoicesText(program).c_str(), stdout);
+        return kExitOk;
+      }
+      std::string error;
+      if (!CheckPtPairing(program, pairing, &error)) return UsageError(program, "--pt: " + error);
+      options.pt.on = true;
+      options.pt.pairing = pairing;
+    } else if (arg == "--pressure" || arg.rfind("--pressure=", 0) == 0) {
+      std::string value;
+      if (arg == "--pressure") {
+        if (i + 1 >= argc) return UsageError(program, "--pressure needs a pressure in kbar");
+        value = argv[++i];
+      } else {
+        value = arg.substr(std::strlen("--pressure="));
+      }
+      double kbar = 0;
+      if (!ParseDouble(value.data(), value.data() + value.size(), kbar) || !std::isfinite(kbar) ||
+          kbar <= 0) {
+        return UsageError(program, "--pressure needs a pressure in kbar above 0, not '" + value + "'");
+      }
+      options.pt.pressure = kbar;
     } else if (arg == "--sheet" || arg.rfind("--sheet=", 0) == 0) {
       if (arg == "--sheet") {
         if (i + 1 >= argc) return UsageError(program, "--sheet needs a sheet name");
@@ -176,6 +229,13 @@ int ProgramMain(const Assemblage& program, int argc, char** argv) {
       return UsageError(program, "unknown option '" + arg + "'");
     } else {
       files.push_back(arg);
+    }
+  }
+  if (!std::isnan(options.pt.pressure)) {
+    if (!options.pt.on) return UsageError(program, "--pressure goes with --pt");
+    if (program.ptHost != PtHost::kSpinel) {
+      return UsageError(program, "--pressure is for spinel peridotite: " +
+                                     std::string(program.name) + " takes P from the analyses too");
     }
   }
   if (!batch) return UsageError(program, "sample files are run with --batch");

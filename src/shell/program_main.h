@@ -41,6 +41,7 @@ struct BatchOptions {
   std::string plotPath;
   PlotRenderer* plotter = nullptr;
   TableOptions table;  // --sheet: the sheet of each spreadsheet
+  PtSettings pt;       // --pt, --pressure: P and T from the analyses
 };
 int RunBatch(const Assemblage& program, const BatchOptions& options,
              const std::vector<std::string>& files, std::FILE* out, std::FILE* err);

@@ -33,6 +33,19 @@ enum class Preparation {
   kOlivine,        // Fe-number lines; Fe2O3 set to 0.001 wt %
 };
 
+// What a phase is to the thermobarometers (P and T from the analyses).
+enum class PtRole {
+  kNone,
+  kHost,  // the garnet or spinel of the assemblage
+  kOrthopyroxene,
+  kOlivine,
+};
+
+// The thermobarometers an assemblage offers: none, those of garnet
+// peridotite (P and T solved together) or of spinel peridotite (T at a
+// given P).
+enum class PtHost { kNone, kGarnet, kSpinel };
+
 struct Phase {
   std::string_view name;     // as sample files and the report spell it: "g"
   std::string_view mineral;  // "garnet", for messages
@@ -47,6 +60,7 @@ struct Phase {
   // withholds the sample's results.
   double withholdSiO2Below = -std::numeric_limits<double>::infinity();
   double withholdSiO2Above = std::numeric_limits<double>::infinity();
+  PtRole ptRole = PtRole::kNone;
 };
 
 // An entry of `inputs` after the stored analyses: an interaction parameter
@@ -197,6 +211,9 @@ struct Assemblage {
   bool cationSigmaTotal = false;
   bool withheldHidesTables = false;
   std::span<const std::string_view> reportedEndMembers;
+  // The thermobarometers it offers and its default pairing ("NG09:NG85").
+  PtHost ptHost = PtHost::kNone;
+  std::string_view ptDefault;
 
   constexpr int PhaseCount() const { return static_cast<int>(phases.size()); }
   constexpr int ReactionCount() const { return static_cast<int>(reactions.size()); }

@@ -5,7 +5,9 @@
 // results and matrices carry over between samples and runs until overwritten.
 #pragma once
 
+#include <limits>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "numeric/fixed_array.h"
@@ -51,6 +53,35 @@ struct RunState {
   // Phase names (position = phase code), filled by the data set-up of
   // every run; the oxide table itself is constant (chem/oxides.h).
   NameList phaseNames;
+  std::string ptPair;  // the pairing of P and T from the analyses ("NG09:NG85")
+};
+
+// P and T from the analyses, set before a run (as the method switch).
+struct PtSettings {
+  bool on = false;
+  std::string pairing;  // "NG09:NG85", "BA91"; empty: the assemblage's default
+  // A run-wide pressure (kbar) for the spinel assemblage where a table gives
+  // none; NaN: 15 kbar.
+  double pressure = std::numeric_limits<double>::quiet_NaN();
+};
+
+// How the P and T of a sample came about when they are taken from its
+// analyses.
+struct SamplePt {
+  bool solved = false;      // true: the values used are the solve's
+  std::string status;       // "converged", "not converged", ...
+  int iterations = 0;
+  double pressureGiven = 0;      // kbar, as read
+  double temperatureGiven = 0;   // deg C, as read
+  // Lines under the sample header: why the given P and T were used, oxides
+  // taken as 0, calibration ranges left.
+  static constexpr int kMaxLines = 6;
+  std::string lines[kMaxLines];
+  int lineCount = 0;
+  void Clear() { solved = false; status.clear(); iterations = 0; lineCount = 0; }
+  void Add(std::string line) {
+    if (lineCount < kMaxLines) lines[lineCount++] = std::move(line);
+  }
 };
 
 // The sample being computed: its name and conditions, the phase codes of its
@@ -68,6 +99,7 @@ struct SampleState {
   bool suppressResults = false;
   Vec1<int, 3> mineralCodes;
   SampleWarnings warnings;
+  SamplePt pt;
 };
 
 // The current mineral line: its phase name and code, the working mineral
@@ -124,6 +156,7 @@ struct CalcState {
   PhaseShareTerms shareTerms[kMaxPhases + 1];  // by phase code
   int inputPhase[kMaxCapacity + 1] = {};  // the phase whose model reads input j (0: none)
   bool useOldMethod = false;  // the method switch
+  PtSettings pt;              // P and T from the analyses
 
   const Method& method() const { return assemblage->MethodOf(useOldMethod); }
 

@@ -23,6 +23,7 @@ const std::array<Calibration, 8> kThermometers{{
      .name = "opx–garnet Fe–Mg (Nimis & Grütter 2010)",
      .reference = "Nimis, P. & Grütter, H. (2010) Internally consistent geothermometers for garnet "
                   "peridotites and pyroxenites. Contrib. Mineral. Petrol. 159, 411–427, eq. 4",
+     .cite = "Nimis & Grütter 2010, eq. 4",
      .range = Range(900, kOpen, kOpen, kOpen),
      .rangeNote = "accuracy below about 900 °C not demonstrated by experiments",
      .sigma = 35,
@@ -35,6 +36,7 @@ const std::array<Calibration, 8> kThermometers{{
      .name = "garnet–opx Fe–Mg (Harley 1984)",
      .reference = "Harley, S.L. (1984) An experimental study of the partitioning of Fe and Mg "
                   "between garnet and orthopyroxene. Contrib. Mineral. Petrol. 86, 359–373, eq. 11",
+     .cite = "Harley 1984, eq. 11",
      .range = Range(900, 1200, 5, 30),
      .rangeNote = "experiments in FMAS and CFMAS, about 900–1200 °C and 5–30 kbar",
      .sigma = kOpen,
@@ -47,6 +49,7 @@ const std::array<Calibration, 8> kThermometers{{
      .reference = "Brey, G.P. & Köhler, T. (1990) Geothermobarometry in four-phase lherzolites II. "
                   "New thermobarometers, and practical assessment of existing thermobarometers. "
                   "J. Petrol. 31, 1353–1378, eq. 10",
+     .cite = "Brey & Köhler 1990, eq. 10",
      .range = Range(900, 1400, 10, 60),
      .rangeNote = "experiments of Brey et al. (1990), 10–60 kbar, 900–1400 °C",
      .sigma = kOpen,
@@ -61,6 +64,7 @@ const std::array<Calibration, 8> kThermometers{{
                   "J. Petrol. 31, 1353–1378, eq. 10; corrected by Nimis, P. & Grütter, H. (2010) "
                   "Internally consistent geothermometers for garnet peridotites and pyroxenites. "
                   "Contrib. Mineral. Petrol. 159, 411–427, eq. 1",
+     .cite = "Brey & Köhler 1990, eq. 10, corrected by Nimis & Grütter 2010, eq. 1",
      .range = Range(900, 1400, 10, 60),
      .rangeNote = "the experiments behind BKCa, 10–60 kbar, 900–1400 °C",
      .sigma = kOpen,
@@ -74,6 +78,7 @@ const std::array<Calibration, 8> kThermometers{{
                   "partitioning between garnet and olivine and its calibration as a "
                   "geothermometer. Contrib. Mineral. Petrol. 70, 59–70, eq. 26; volume term as "
                   "corrected by O'Neill, H.St.C. (1980) Contrib. Mineral. Petrol. 72, 337",
+     .cite = "O'Neill & Wood 1979, eq. 26, with O'Neill 1980",
      .range = Range(kOpen, kOpen, kOpen, kOpen),
      .rangeNote = "",
      .sigma = kOpen,
@@ -87,6 +92,7 @@ const std::array<Calibration, 8> kThermometers{{
                   "calibration of the olivine–orthopyroxene–spinel oxygen geobarometer: "
                   "implications for the oxidation state of the upper mantle. Contrib. Mineral. "
                   "Petrol. 107, 27–40 (thermometer on p. 35)",
+     .cite = "Ballhaus, Berry & Green 1991",
      .range = Range(kOpen, kOpen, kOpen, kOpen),
      .rangeNote = "",
      .sigma = kOpen,
@@ -99,6 +105,7 @@ const std::array<Calibration, 8> kThermometers{{
      .reference = "O'Neill, H.St.C. & Wall, V.J. (1987) The olivine–orthopyroxene–spinel oxygen "
                   "geobarometer, the nickel precipitation curve, and the oxygen fugacity of the "
                   "Earth's upper mantle. J. Petrol. 28, 1169–1191, eq. 20",
+     .cite = "O'Neill & Wall 1987, eq. 20",
      .range = Range(kOpen, kOpen, kOpen, kOpen),
      .rangeNote = "",
      .sigma = kOpen,
@@ -111,6 +118,7 @@ const std::array<Calibration, 8> kThermometers{{
      .reference = "Li, J., Kornprobst, J., Vielzeuf, D. & Fabriès, J. (1995) An improved "
                   "experimental calibration of the olivine–spinel geothermometer. Chinese J. "
                   "Geochem. 14, 68–77, eqs. 9–10",
+     .cite = "Li, Kornprobst, Vielzeuf & Fabriès 1995, eqs. 9–10",
      .range = Range(kOpen, kOpen, kOpen, kOpen),
      .rangeNote = "",
      .sigma = kOpen,
@@ -127,6 +135,7 @@ const std::array<Calibration, 3> kBarometers{{
      .reference = "Nickel, K.G. & Green, D.H. (1985) Empirical geothermobarometry for garnet "
                   "peridotites and implications for the nature of the lithosphere, kimberlites "
                   "and diamonds. Earth Planet. Sci. Lett. 73, 158–170, eq. 5",
+     .cite = "Nickel & Green 1985, eq. 5",
      .range = Range(kOpen, kOpen, kOpen, 60),
      .rangeNote = "may read low above about 60 kbar (NG10)",
      .sigma = kOpen,
@@ -140,6 +149,7 @@ const std::array<Calibration, 3> kBarometers{{
                   "peridotites and implications for the nature of the lithosphere, kimberlites "
                   "and diamonds. Earth Planet. Sci. Lett. 73, 158–170, eq. 5; Mg-Tschermak of "
                   "Taylor, W.R. (1998) N. Jb. Miner. Abh. 172, 381–408",
+     .cite = "Nickel & Green 1985, eq. 5, with the Ti correction of Taylor 1998",
      .range = Range(kOpen, kOpen, kOpen, 60),
      .rangeNote = "as NG85, may read low above about 60 kbar",
      .sigma = kOpen,
@@ -152,6 +162,7 @@ const std::array<Calibration, 3> kBarometers{{
      .reference = "Brey, G.P. & Köhler, T. (1990) Geothermobarometry in four-phase lherzolites II. "
                   "New thermobarometers, and practical assessment of existing thermobarometers. "
                   "J. Petrol. 31, 1353–1378, Table 3",
+     .cite = "Brey & Köhler 1990, Table 3",
      .range = Range(900, 1400, 10, 60),
      .rangeNote = "experiments at 10–60 kbar, 900–1400 °C; refitted for 60–100 kbar by Brey et "
                   "al. (2008)",
@@ -305,9 +316,9 @@ std::string BoundsText(double low, double high, const char* unit) {
   if (!std::isnan(low) && !std::isnan(high)) {
     std::snprintf(text, sizeof text, "%g–%g %s", low, high, unit);
   } else if (!std::isnan(low)) {
-    std::snprintf(text, sizeof text, "≥ %g %s", low, unit);
+    std::snprintf(text, sizeof text, "%g %s and above", low, unit);
   } else {
-    std::snprintf(text, sizeof text, "≤ %g %s", high, unit);
+    std::snprintf(text, sizeof text, "up to %g %s", high, unit);
   }
   return text;
 }
@@ -315,7 +326,7 @@ std::string BoundsText(double low, double high, const char* unit) {
 void AddRangeLine(std::string& text, const Calibration& c, bool temperature) {
   if (!text.empty()) text += '\n';
   text += c.key;
-  text += temperature ? ": T outside " : ": P outside ";
+  text += temperature ? ": T outside its calibration range, " : ": P outside its calibration range, ";
   text += temperature ? BoundsText(c.range.tMinC, c.range.tMaxC, "°C")
                       : BoundsText(c.range.pMinKbar, c.range.pMaxKbar, "kbar");
   text += " (";
@@ -378,6 +389,20 @@ PairingChoice ParsePairing(std::string_view text, Assemblage assemblage) {
   Barometer barometer;
   if (!FindBarometer(second, &barometer)) return Failure(BarometerError(second));
   return {true, {assemblage, thermometer, barometer}, {}};
+}
+
+std::string_view AdviceText(Assemblage assemblage) {
+  if (assemblage == Assemblage::kGarnet) {
+    return "For garnet peridotite without clinopyroxene, Nimis & Grütter (2010) recommend their\n"
+           "opx-garnet thermometer (NG09) with the NG85 barometer, the default. BKCa (with or\n"
+           "without NG10) gives a minimum T without cpx; HA84 is precise but biased away from\n"
+           "about 1100 °C; OW79 is too imprecise for more than a check. BKN and NG85-T98 are\n"
+           "alternative barometers.";
+  }
+  return "Spinel peridotite has no usable barometer: P is the sample's (15 kbar is customary).\n"
+         "Ballhaus, Berry & Green (1991) take T from their olivine-spinel thermometer (BA91),\n"
+         "the default; OW87 and LI95 are options (LI95's constants are not verified against\n"
+         "the paper), and BKCa (with or without NG10) is a check when cpx is present.";
 }
 
 std::string PairingKey(const Pairing& pairing) {

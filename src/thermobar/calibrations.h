@@ -32,6 +32,7 @@ struct Calibration {
   std::string_view key;        // as written in a pairing
   std::string_view name;       // short description
   std::string_view reference;  // the full reference, equation included
+  std::string_view cite;       // short: "Nimis & Grütter 2010, eq. 4"
   CalibrationRange range;      // all NaN when the sources give none
   std::string_view rangeNote;  // what the range means; empty when none
   double sigma;                // published 1 sigma (K or kbar); NaN when none
@@ -78,6 +79,9 @@ PairingChoice ParsePairing(std::string_view text, Assemblage assemblage);
 
 // The text ParsePairing reads back: "NG09:NG85", "BA91".
 std::string PairingKey(const Pairing& pairing);
+
+// Which pairings to choose, in two or three sentences.
+std::string_view AdviceText(Assemblage assemblage);
 
 // Which calibration ranges a result leaves, as bits.
 enum RangeLeft : std::uint8_t {

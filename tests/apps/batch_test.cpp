@@ -30,24 +30,29 @@ const char* const kNoOlivineSample =
 struct GoldenCase {
   const char* program;
   const char* example;
-  bool oldMethod;
+  const char* options;
   const char* golden;
 };
 
 TEST_F(BatchTest, ExamplesGiveTheirGoldenReports) {
   const GoldenCase cases[] = {
-      {"vantor", "garnet_peridotite.txt", false, "garnet_peridotite_2016.txt"},
-      {"vantor", "garnet_peridotite.txt", true, "garnet_peridotite_1995.txt"},
-      {"brenmar", "spinel_peridotite.txt", false, "spinel_peridotite_2016.txt"},
-      {"brenmar", "spinel_peridotite.txt", true, "spinel_peridotite_1990.txt"},
+      {"vantor", "garnet_peridotite.txt", "", "garnet_peridotite_2016.txt"},
+      {"vantor", "garnet_peridotite.txt", "--old-method ", "garnet_peridotite_1995.txt"},
+      {"brenmar", "spinel_peridotite.txt", "", "spinel_peridotite_2016.txt"},
+      {"brenmar", "spinel_peridotite.txt", "--old-method ", "spinel_peridotite_1990.txt"},
+      // P and T from the analyses, with the default pairings.
+      {"vantor", "garnet_peridotite.txt", "--pt ", "garnet_peridotite_2016_pt.txt"},
+      {"brenmar", "spinel_peridotite.txt", "--pt ", "spinel_peridotite_2016_pt.txt"},
+      // A table gives the P and T its sample file gives.
+      {"vantor", "garnet_peridotite.csv", "--pt ", "garnet_peridotite_2016_pt.txt"},
+      {"brenmar", "spinel_peridotite.xlsx", "--pt ", "spinel_peridotite_2016_pt.txt"},
   };
   const fs::path source(ORMIC_SOURCE_DIR);
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.golden);
     fs::copy_file(source / "examples" / c.example, dir_ / c.example,
                   fs::copy_options::overwrite_existing);
-    const std::string args = std::string("--batch ") + (c.oldMethod ? "--old-method " : "") +
-                             c.example;
+    const std::string args = std::string("--batch ") + c.options + c.example;
     const Result r = RunProgram(c.program, args, dir_);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string report = std::string(c.example).substr(0, std::string(c.example).find('.')) +
@@ -133,9 +138,23 @@ TEST_F(BatchTest, UsageErrors) {
     const char* args;
     int status;
     const char* errStart;
+    const char* program = "vantor";
   };
   const Case cases[] = {
       {"--batch", 2, "vantor: --batch needs at least one sample file\n"},
+      {"--batch --pt BA91 a.txt", 2,
+       "vantor: --pt: BA91 is a thermometer of the spinel assemblage (sp + opx + ol); the garnet "
+       "assemblage (gt + opx + ol) offers NG09, HA84, BKCa, BKCa+NG10, OW79\n"},
+      {"--batch --pt=NG09:XX a.txt", 2,
+       "vantor: --pt: unknown barometer \"XX\"; the barometers are NG85, NG85-T98, BKN\n"},
+      {"--batch --pt NG09:NG85 --pressure 15 a.txt", 2,
+       "vantor: --pressure is for spinel peridotite: vantor takes P from the analyses too\n"},
+      {"--batch --pt --pressure abc a.txt", 2,
+       "brenmar: --pressure needs a pressure in kbar above 0, not 'abc'\n", "brenmar"},
+      {"--batch --pressure 15 a.txt", 2, "brenmar: --pressure goes with --pt\n", "brenmar"},
+      {"--batch --pt NG09 a.txt", 2,
+       "brenmar: --pt: NG09 is a thermometer of the garnet assemblage (gt + opx + ol); the spinel "
+       "assemblage (sp + opx + ol) offers BA91, OW87, LI95, BKCa, BKCa+NG10\n", "brenmar"},
       {"--batch --frobnicate a.txt", 2, "vantor: unknown option '--frobnicate'\n"},
       {"a.txt", 2, "vantor: sample files are run with --batch\n"},
       {"--batch --plot chart.jpg a.txt", 2,
@@ -146,15 +165,21 @@ TEST_F(BatchTest, UsageErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const Result r = RunProgram("vantor", c.args, dir_);
+    const Result r = RunProgram(c.program, c.args, dir_);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err.rfind(c.errStart, 0), 0u) << r.err;
   }
+  const Result list = RunProgram("brenmar", "--pt list", dir_);
+  EXPECT_EQ(list.status, 0);
+  EXPECT_NE(list.out.find("  BA91 (default)\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("Ballhaus, C., Berry, R.F. & Green, D.H. (1991)"), std::string::npos)
+      << list.out;
   const Result help = RunProgram("brenmar", "--help", dir_);
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("brenmar --batch [--old-method] [--csv] [--plot PLOT] [--sheet NAME] "
-                          "FILE..."),
+  EXPECT_NE(help.out.find("brenmar --batch [--old-method] [--csv] [--plot PLOT] [--sheet NAME]\n"
+                          "                 [--pt [PAIRING]] [--pressure KBAR] FILE..."),
             std::string::npos);
+  EXPECT_NE(help.out.find("BA91 (default)"), std::string::npos);
   const Result version = RunProgram("vantor", "--version", dir_);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("vantor ", 0), 0u);

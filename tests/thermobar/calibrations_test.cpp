@@ -207,9 +207,10 @@ TEST(Catalogue, RangeTextNamesCalibrationAndBounds) {
   const Pairing pairing = ParsePairing("HA84:NG85", Assemblage::kGarnet).pairing;
   const std::string text = RangesLeftText(pairing, kThermometerT | kBarometerP);
   EXPECT_EQ(text,
-            "HA84: T outside 900–1200 °C (experiments in FMAS and CFMAS, about 900–1200 °C and "
-            "5–30 kbar)\n"
-            "NG85: P outside ≤ 60 kbar (may read low above about 60 kbar (NG10))");
+            "HA84: T outside its calibration range, 900–1200 °C (experiments in FMAS and CFMAS, "
+            "about 900–1200 °C and 5–30 kbar)\n"
+            "NG85: P outside its calibration range, up to 60 kbar (may read low above about 60 "
+            "kbar (NG10))");
   EXPECT_EQ(RangesLeftText(pairing, 0), "");
 }
 

@@ -60,7 +60,7 @@ install(FILES ${ORMIC_GENERATED}/io.github.ormic.vantor.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${ORMIC_GENERATED}/vantor.1.gz ${ORMIC_GENERATED}/brenmar.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md packaging/copyright ${ORMIC_GENERATED}/changelog.gz
+install(FILES README.md docs/methods.md CITATION.cff packaging/copyright ${ORMIC_GENERATED}/changelog.gz
         DESTINATION ${ORMIC_DOCDIR})
 install(FILES examples/garnet_peridotite.txt examples/spinel_peridotite.txt
               examples/garnet_peridotite.xlsx examples/spinel_peridotite.xlsx

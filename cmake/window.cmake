@@ -17,6 +17,8 @@ add_library(ormic_window STATIC
   src/shell/plot_file.cpp
   src/shell/report_view.cpp
   src/shell/report_view.h
+  src/shell/results_page.cpp
+  src/shell/results_page.h
 )
 set_target_properties(ormic_window PROPERTIES AUTOMOC ON)
 target_link_libraries(ormic_window PUBLIC ormic_run Qt6::Widgets Qt6::Charts Qt6::Svg)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include <QAction>
 #include <QByteArray>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -26,6 +27,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QList>
+#include <QMenu>
 #include <QMimeData>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -34,15 +36,20 @@
 #include <QRect>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QStackedLayout>
 #include <QStringDecoder>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextOption>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 #include "run/run_error.h"
 #include "shell/plot_window.h"
 #include "shell/report_view.h"
+#include "shell/results_page.h"
 
 namespace ormic {
 
@@ -104,8 +111,8 @@ const ProgramLayout& LayoutOf(const Assemblage& program) {
   return kLayouts[0];
 }
 
-// The same in both windows. The bevel spans the width at the top; the memo
-// fills the rest of the window below it.
+// The same in both windows. The bevel spans the width at the top; the tabs
+// of the memo and the results fill the rest of the window below it.
 constexpr int kBevelHeight = 49;
 constexpr Rect kLabel2Rect{240, 32, 224, 14};
 constexpr Rect kRunRect{8, 8, 75, 25};
@@ -204,12 +211,14 @@ struct RunCounters final : SampleObserver {
 };
 
 struct RunJob {
-  RunJob(const Assemblage& program, bool oldMethod) : plot(program, oldMethod) {
+  RunJob(const Assemblage& program, bool oldMethod) : plot(program, oldMethod), screen(program, oldMethod) {
     observers.Add(&plot);
+    observers.Add(&screen);
     observers.Add(&counters);
   }
 
   PlotCollector plot;
+  ScreenResultsCollector screen;
   RunCounters counters;
   ObserverList observers;
   std::string reportPath;
@@ -304,6 +313,13 @@ MainWindow::MainWindow(const Assemblage& program, RunDialogs* dialogs, QWidget* 
   }
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
           &MainWindow::CloseClicked);
+  // The report and the results tabs, from anywhere in the window.
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                   QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this,
+            [this] { tabs_->setCurrentIndex(1 - tabs_->currentIndex()); });
+  }
 
   // Sample files may be dropped anywhere on the window, the memo included;
   // the memo keeps taking dropped text.
@@ -342,7 +358,18 @@ void MainWindow::BuildLayout() {
   closeButton_->setObjectName(QStringLiteral("Exit"));
   closeButton_->setGeometry(kExitRect.ToQRect());
 
-  reportText_ = new QPlainTextEdit(this);
+  // The memo on the first tab (with the view of a large report in its place
+  // when there is one), the results on the second.
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("ReportTabs"));
+  tabs_->setDocumentMode(true);
+  // Tab walks the window's controls as before; Ctrl+Tab switches the tabs.
+  tabs_->tabBar()->setFocusPolicy(Qt::NoFocus);
+  auto* reportPage = new QWidget(tabs_);
+  reportPage->setObjectName(QStringLiteral("ReportPage"));
+  reportStack_ = new QStackedLayout(reportPage);
+  reportStack_->setContentsMargins(0, 0, 0, 0);
+  reportText_ = new QPlainTextEdit(reportPage);
   reportText_->setObjectName(QStringLiteral("Memo1"));
   QFont mono{QString::fromLatin1(kMemoFace)};
   mono.setStyleHint(QFont::Monospace);
@@ -354,6 +381,32 @@ void MainWindow::BuildLayout() {
   reportText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   reportText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   reportText_->setTabChangesFocus(true);  // Tab moves on to the check box
+  reportStack_->addWidget(reportText_);
+  tabs_->addTab(reportPage, QStringLiteral("Report"));
+  resultsPage_ = new ResultsPage(tabs_);
+  tabs_->addTab(resultsPage_, QStringLiteral("Results"));
+
+  // The Session menu beside the tabs, and its shortcut anywhere in the window.
+  resetAction_ = new QAction(QStringLiteral("Reset stored analyses"), this);
+  resetAction_->setObjectName(QStringLiteral("ResetStoredAnalyses"));
+  resetAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  resetAction_->setShortcutContext(Qt::WindowShortcut);
+  resetAction_->setToolTip(QStringLiteral(
+      "Forgets the analyses stored by earlier runs, as a new window would:\n"
+      "a sample that lacks a phase then takes it from this run only."));
+  resetAction_->setEnabled(false);
+  addAction(resetAction_);
+  connect(resetAction_, &QAction::triggered, this, &MainWindow::ResetStoredAnalyses);
+  auto* sessionButton = new QToolButton(tabs_);
+  auto* sessionMenu = new QMenu(sessionButton);
+  sessionMenu->addAction(resetAction_);
+  sessionButton->setObjectName(QStringLiteral("Session"));
+  sessionButton->setText(QStringLiteral("Session"));
+  sessionButton->setMenu(sessionMenu);
+  sessionButton->setPopupMode(QToolButton::InstantPopup);
+  sessionButton->setAutoRaise(true);
+  sessionButton->setFocusPolicy(Qt::NoFocus);
+  tabs_->setCornerWidget(sessionButton, Qt::TopRightCorner);
 
   oldMethodBox_ = new QCheckBox(ShownAsIs(layout.methodBoxCaption), this);
   oldMethodBox_->setObjectName(QString::fromLatin1(layout.methodBoxName));
@@ -381,8 +434,7 @@ void MainWindow::BuildLayout() {
 
 void MainWindow::PlaceBevelAndReport() {
   bevel_->setGeometry(0, 0, width(), kBevelHeight);
-  reportText_->setGeometry(0, kBevelHeight, width(), std::max(0, height() - kBevelHeight));
-  if (reportView_ != nullptr) reportView_->setGeometry(reportText_->geometry());
+  tabs_->setGeometry(0, kBevelHeight, width(), std::max(0, height() - kBevelHeight));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -458,6 +510,11 @@ void MainWindow::RunFile(const QString& path) {
     return;
   }
 
+  // Whatever the run's end, the samples it computed are stored.
+  sessionSamples_ += job.counters.samples.load(std::memory_order_relaxed);
+  resultsPage_->ShowSession(sessionSamples_);
+  resetAction_->setEnabled(sessionSamples_ > 0);
+
   if (job.runError) {
     dialogs_->ShowError(RunErrorText(*job.runError, reportFileName_));
     return;
@@ -474,6 +531,9 @@ void MainWindow::RunFile(const QString& path) {
   }
   ShowReport(job);
   setWindowTitle(CaptionFor(job.reportPath));
+  ScreenResults results = job.screen.Take();
+  tabs_->setTabText(1, QStringLiteral("Results (%1)").arg(Grouped(static_cast<std::int64_t>(results.reported))));
+  resultsPage_->ShowResults(std::move(results));
 
   lastPlot_ = job.plot.TakeData();
   plotButton_->setEnabled(true);
@@ -488,29 +548,26 @@ void MainWindow::ShowReport(RunJob& job) {
       reportView_ = new ReportFileView(this);
       reportView_->setObjectName(QStringLiteral("ReportView"));
       reportView_->setFont(reportText_->font());
-      reportView_->setGeometry(reportText_->geometry());
       reportView_->setAcceptDrops(false);  // dropped files go to the window
+      reportStack_->addWidget(reportView_);
       setTabOrder(reportText_, reportView_);
       setTabOrder(reportView_, oldMethodBox_);
     }
     reportText_->clear();
-    reportText_->hide();
     reportView_->ShowFile(PathText(job.reportPath), std::move(*job.index));
-    reportView_->show();
+    reportStack_->setCurrentWidget(reportView_);
     return;
   }
   reportText_->setPlainText(job.text);
-  reportText_->show();
-  if (reportView_ != nullptr) {
-    reportView_->Clear();
-    reportView_->hide();
-  }
+  reportStack_->setCurrentWidget(reportText_);
+  if (reportView_ != nullptr) reportView_->Clear();
 }
 
 void MainWindow::SetRunning(bool running) {
   runButton_->setEnabled(!running);
   oldMethodBox_->setEnabled(!running);
   plotButton_->setEnabled(!running && lastPlot_.has_value());
+  resetAction_->setEnabled(!running && sessionSamples_ > 0);
   if (running) {
     setCursor(Qt::BusyCursor);
   } else {
@@ -576,6 +633,15 @@ void MainWindow::PlotClicked() {
 }
 
 void MainWindow::CloseClicked() { close(); }
+
+void MainWindow::ResetStoredAnalyses() {
+  if (running()) return;
+  state_ = std::make_unique<CalcState>(*program_);
+  SetMethodFromCheckBox();
+  sessionSamples_ = 0;
+  resultsPage_->ShowSession(0);
+  resetAction_->setEnabled(false);
+}
 
 void MainWindow::OldMethodToggled() { SetMethodFromCheckBox(); }
 

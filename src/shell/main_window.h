@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window of both programs: a bevel with the program's title, the
 // Run and Close buttons, the method check box and the Plot button, and below
-// it the memo that shows the report of the last run.
+// it two tabs: the memo that shows the report of the last run, and its
+// results as a table.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -15,6 +17,7 @@
 #include "command/run_command.h"
 #include "shell/run_dialogs.h"
 
+class QAction;
 class QCheckBox;
 class QCloseEvent;
 class QEvent;
@@ -23,16 +26,21 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressDialog;
 class QPushButton;
+class QStackedLayout;
+class QTabWidget;
 
 namespace ormic {
 
 class PlotWindow;
 class ReportFileView;
+class ResultsPage;
 struct RunJob;
 
 // The main window (object name Form1, as its parts keep theirs: Run, Exit,
-// Memo1, ...). Keyboard: Ctrl+O and Ctrl+R run, Ctrl+Q closes; a sample file
-// dropped on the window is run as if it had been chosen in the open dialog.
+// Memo1, ...). Keyboard: Ctrl+O and Ctrl+R run, Ctrl+Q closes, Ctrl+Tab
+// switches between the report and the results, Ctrl+N resets the stored
+// analyses (also in the Session menu beside the tabs); a sample file dropped
+// on the window is run as if it had been chosen in the open dialog.
 //
 // A run computes in a worker thread while the window goes on repainting and
 // answering; Run, the check box and Plot are disabled meanwhile, and a run
@@ -74,12 +82,19 @@ class MainWindow : public QWidget {
   ReportFileView* reportView() const { return reportView_; }
   // The progress dialog of the run going on; null between runs.
   QProgressDialog* progressDialog() const { return progress_; }
+  // The Results tab.
+  ResultsPage* resultsPage() const { return resultsPage_; }
+  // Samples computed since the window opened or was reset, reported or not.
+  std::int64_t sessionSamples() const { return sessionSamples_; }
 
  public slots:
   void RunClicked();
   void CloseClicked();
   void OldMethodToggled();    // the check box
   void PlotClicked();          // opens the plot of the last run
+  // Forgets the analyses stored by earlier runs, as a new window would have
+  // none: the next run starts from a new calculation state.
+  void ResetStoredAnalyses();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -124,6 +139,11 @@ class MainWindow : public QWidget {
   QCheckBox* oldMethodBox_ = nullptr;
   QPushButton* plotButton_ = nullptr;
   ReportFileView* reportView_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  QStackedLayout* reportStack_ = nullptr;  // the memo or the view of a large report
+  ResultsPage* resultsPage_ = nullptr;
+  QAction* resetAction_ = nullptr;
+  std::int64_t sessionSamples_ = 0;
 };
 
 }  // namespace ormic

@@ -11,12 +11,17 @@
 //   Module.onReportPiece(bytes, newlines)
 //                                    the next bytes of the report (Uint8Array)
 //                                    and the number of line ends in them
-//   Module.onTableRow(bytes)         the results table: its header row
+//   Module.onTableRow(bytes, facts)  the results table: its header row
 //                                    alone as soon as the report has been
-//                                    created, then the next whole rows, one
-//                                    per reported sample; their bytes as the
-//                                    desktop's NAME_o.csv has them, CR LF
-//                                    included (Uint8Array)
+//                                    created (no facts), then the next whole
+//                                    rows, one per reported sample; their
+//                                    bytes as the desktop's NAME_o.csv has
+//                                    them, CR LF included (Uint8Array); and
+//                                    two numbers per row (Float64Array): the
+//                                    report line (from 0) at which the
+//                                    sample's part of the report begins, and
+//                                    whether its weighted mean's f is within
+//                                    the method's limit (1, 0; NaN: no mean)
 //   Module.onPlotPoint(name, pressure, deltaFmq, sigma, [r1..r4])
 //                                    per reported sample
 //   Module.onProgress(samples, bytesRead, fileBytes)
@@ -38,7 +43,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +57,7 @@
 #include "report/plot_data.h"
 #include "report/report_writer.h"
 #include "report/results_csv.h"
+#include "report/results_screen.h"
 #include "report/results_table.h"
 #include "command/run_command.h"
 
@@ -56,8 +65,8 @@
 EM_JS(void, ormic_report_piece, (const char* data, int size, int newlines), {
   Module.onReportPiece(HEAPU8.subarray(data, data + size), newlines);
 });
-EM_JS(void, ormic_table_row, (const char* data, int size), {
-  Module.onTableRow(HEAPU8.subarray(data, data + size));
+EM_JS(void, ormic_table_row, (const char* data, int size, const double* facts, int count), {
+  Module.onTableRow(HEAPU8.subarray(data, data + size), HEAPF64.subarray(facts >> 3, (facts >> 3) + 2 * count));
 });
 // `count` points: their names at the offsets `nameAt` (each ended by a zero
 // byte), seven values each (pressure, deltaFmq, sigma, r1..r4).
@@ -85,7 +94,60 @@ constexpr std::size_t kPieceSize = 1 << 20;
 bool cancellable = false;
 std::string reportFile;
 
-// The results table's rows for the page, in batches.
+// Where the report stands: the line ends handed to the page, and those of
+// the text the writer still holds (counted once each).
+class ReportLines {
+ public:
+  void Handed(std::size_t size, int newlines) {
+    handedBytes_ += size;
+    handedLines_ += static_cast<std::uint64_t>(newlines);
+  }
+  void Follow(const ReportWriter* out) {
+    out_ = out;
+    handedBytes_ = handedLines_ = countedBytes_ = countedLines_ = 0;
+  }
+  // The line ends written so far.
+  std::uint64_t Count() {
+    if (handedBytes_ >= countedBytes_) {
+      countedBytes_ = handedBytes_;
+      countedLines_ = handedLines_;
+    }
+    if (out_ != nullptr) {
+      const std::string_view held = out_->text();
+      const std::size_t from = static_cast<std::size_t>(countedBytes_ - handedBytes_);
+      if (held.size() > from) {
+        countedLines_ += static_cast<std::uint64_t>(CountLineEnds(held.data() + from, held.size() - from));
+        countedBytes_ = handedBytes_ + held.size();
+      }
+    }
+    return countedLines_;
+  }
+
+ private:
+  const ReportWriter* out_ = nullptr;
+  std::uint64_t handedBytes_ = 0;
+  std::uint64_t handedLines_ = 0;
+  std::uint64_t countedBytes_ = 0;
+  std::uint64_t countedLines_ = 0;
+};
+ReportLines reportLines;
+
+// What the last run tells beside its report: its warnings in one line, and
+// how many samples each program has computed in this session (since the
+// page opened or was reset).
+WarningTally warningTally;
+std::vector<std::pair<const Assemblage*, std::int64_t>> sessionSamples;
+
+std::int64_t& SessionSamples(const Assemblage& a) {
+  for (auto& [program, samples] : sessionSamples) {
+    if (program == &a) return samples;
+  }
+  sessionSamples.emplace_back(&a, 0);
+  return sessionSamples.back().second;
+}
+
+// The results table's rows for the page, in batches, with the facts of
+// each row; the run's warnings are counted as the rows go.
 class TableRows : public SampleObserver {
  public:
   explicit TableRows(const Assemblage& a) : assemblage_(a) {}
@@ -94,27 +156,43 @@ class TableRows : public SampleObserver {
     cancellable = true;
     // At once: it tells the page that the report exists.
     const std::string header = CsvHeader(assemblage_) + "\r\n";
-    ormic_table_row(header.data(), static_cast<int>(header.size()));
+    ormic_table_row(header.data(), static_cast<int>(header.size()), nullptr, 0);
   }
   void OnSampleResults(const CalcState& st) override {
     // The row's bytes as they are (a sample name need not be UTF-8), with
     // its CR LF line end.
     rows_ += CsvRow(st);
     rows_ += "\r\n";
+    const SampleResults r = ExtractSampleResults(st);
+    const std::optional<bool> fit = FitWithinLimit(r);
+    facts_.push_back(static_cast<double>(sampleStart_));
+    facts_.push_back(fit ? (*fit ? 1.0 : 0.0) : std::numeric_limits<double>::quiet_NaN());
+    warningTally.Add(r);
   }
   bool OnSampleDone(const RunProgress& progress) override {
+    // The next sample's part of the report begins here.
+    sampleStart_ = reportLines.Count();
+    samples_ = progress.samples;
     if ((progress.samples & 63) == 0 && rows_.size() >= kPieceSize) Flush();
     return true;
   }
   // Hands the rows gathered since the last time to the page.
   void Flush() {
-    if (!rows_.empty()) ormic_table_row(rows_.data(), static_cast<int>(rows_.size()));
+    if (!rows_.empty()) {
+      ormic_table_row(rows_.data(), static_cast<int>(rows_.size()), facts_.data(),
+                      static_cast<int>(facts_.size() / 2));
+    }
     rows_.clear();
+    facts_.clear();
   }
+  std::int64_t samples() const { return samples_; }
 
  private:
   const Assemblage& assemblage_;
   std::string rows_;
+  std::vector<double> facts_;
+  std::uint64_t sampleStart_ = 0;  // the first sample's part begins with the report
+  std::int64_t samples_ = 0;
 };
 
 // The plot's points for the page, in batches.
@@ -161,18 +239,34 @@ class PageProgress : public SampleObserver {
 };
 
 void ReportPiece(void* /*context*/, const char* data, std::size_t size) {
-  ormic_report_piece(data, static_cast<int>(size), CountLineEnds(data, size));
+  const int newlines = CountLineEnds(data, size);
+  reportLines.Handed(size, newlines);
+  ormic_report_piece(data, static_cast<int>(size), newlines);
 }
 
-// One calculation state per program, for the whole page session.
+// One calculation state per program, for the whole page session (until the
+// page resets them).
+std::vector<std::unique_ptr<CalcState>> states;
 CalcState& State(const Assemblage& a) {
-  static std::vector<std::unique_ptr<CalcState>> states;
   for (const auto& st : states) {
     if (st->assemblage == &a) return *st;
   }
   states.push_back(std::make_unique<CalcState>(a));
   return *states.back();
 }
+
+// The bundled example of each program, which the page offers to try (its
+// files are in the site's examples/ folder): the file's name and what the
+// page calls it.
+struct Example {
+  std::string_view program;
+  std::string_view file;
+  std::string_view label;
+};
+constexpr Example kExamples[] = {
+    {"vantor", "garnet_peridotite.txt", "garnet"},
+    {"brenmar", "spinel_peridotite.txt", "spinel"},
+};
 
 // Strings handed to the page stay until the next call that makes one.
 std::string answer;
@@ -223,9 +317,11 @@ extern "C" {
 // table or file error (ormic_error_* describe it; the report is as far as it
 // was written, and was not created at all when the file could not be opened
 // or the table not read), 2 when the page cancelled it, 3 for a program that
-// does not exist.
+// does not exist. `pieceBytes` is the size of the report's pieces (0: 1 MiB):
+// a page that cannot cancel between samples and stops the worker instead
+// asks for smaller ones, so that less of the report is lost.
 EMSCRIPTEN_KEEPALIVE int ormic_run(const char* program, int oldMethod, const char* inputPath,
-                                   const char* sheet) {
+                                   const char* sheet, int pieceBytes) {
   using namespace ormic;
   const Assemblage* assemblage = FindAssemblage(program);
   if (assemblage == nullptr) return 3;
@@ -237,6 +333,7 @@ EMSCRIPTEN_KEEPALIVE int ormic_run(const char* program, int oldMethod, const cha
   lastErrorKind = 0;
   reportFile.clear();
   cancellable = false;
+  warningTally.Clear();
   TableRows rows(*assemblage);
   PlotPoints points;
   PageProgress progress;
@@ -251,9 +348,13 @@ EMSCRIPTEN_KEEPALIVE int ormic_run(const char* program, int oldMethod, const cha
     if (sheet != nullptr) tableOptions.sheet = sheet;
     const std::string reportPath = OpenRunInput(in, inputPath, tableOptions);
     ReportWriter out;
-    out.CreateStreaming(reportPath, ReportPiece, nullptr, kPieceSize);
+    out.CreateStreaming(reportPath, ReportPiece, nullptr,
+                        pieceBytes > 0 ? static_cast<std::size_t>(pieceBytes) : kPieceSize);
+    reportLines.Follow(&out);
     RunOpenFiles(st, in, out, observers.Get());
+    reportLines.Follow(nullptr);
   } catch (const RunError& e) {
+    reportLines.Follow(nullptr);
     lastError = e.cause();
     lastErrorPath = std::string(FileNamePart(e.path()));
     lastErrorLine = e.line();
@@ -262,24 +363,78 @@ EMSCRIPTEN_KEEPALIVE int ormic_run(const char* program, int oldMethod, const cha
   }
   rows.Flush();
   points.Flush();
+  SessionSamples(*assemblage) += rows.samples();
   cancellable = false;
   return status;
 }
 
-// What the page shows that the calculation defines, as JSON: every program
-// with its description, methods (key, name, the plot's labels), reactions and
-// results columns; and for every error kind (index = kind as ormic_error_kind
-// gives it, 0: none) the error box's first line and whether the run leaves a
-// partial report.
+// Forgets what every program has stored from earlier runs, as a page that
+// has just opened: the next run starts from a new calculation state.
+EMSCRIPTEN_KEEPALIVE void ormic_reset() {
+  ormic::states.clear();
+  ormic::sessionSamples.clear();
+}
+
+// The line that tells that the next run of a program uses what its earlier
+// runs stored, with the samples it has computed in this session (since the
+// page opened or was reset; reported or not, those of cancelled and failed
+// runs included); empty before its first sample.
+EMSCRIPTEN_KEEPALIVE const char* ormic_session_note(const char* program) {
+  const ormic::Assemblage* a = ormic::FindAssemblage(program);
+  ormic::answer = a == nullptr ? std::string() : ormic::SessionNote(ormic::SessionSamples(*a));
+  return ormic::answer.c_str();
+}
+
+// The warnings of the last run's reported samples in one line ("12
+// warnings in 6 samples: ..."); empty when there were none.
+EMSCRIPTEN_KEEPALIVE const char* ormic_warning_summary() {
+  ormic::answer = ormic::warningTally.Summary();
+  return ormic::answer.c_str();
+}
+
+// What the page shows that the calculation defines, as JSON: the version;
+// the most rows the results on screen show (screenRows);
+// every program with its description, phases (name, mineral), bundled
+// example, methods (key, name, the fit limit of the weighted mean, the
+// plot's labels), reactions, results columns and the columns shown on
+// screen (heading; value, sigma: indices into the columns; decimals, -1 for
+// the value as the table has it; fit: f against its limit); and for every
+// error kind (index = kind as ormic_error_kind gives it, 0: none) the error
+// box's first line and whether the run leaves a partial report.
 EMSCRIPTEN_KEEPALIVE const char* ormic_describe() {
   using namespace ormic;
   std::string& out = answer;
-  out = "{\"programs\":";
+  out = "{\"version\":";
+  AppendJsonString(out, ORMIC_VERSION);
+  out += ",\"screenRows\":" + std::to_string(kScreenRowLimit);
+  out += ",\"programs\":";
   AppendJsonList(out, Assemblages(), [&](const Assemblage* a) {
     out += "{\"name\":";
     AppendJsonString(out, a->name);
     out += ",\"description\":";
     AppendJsonString(out, a->description);
+    out += ",\"phases\":";
+    AppendJsonList(out, a->phases, [&](const Phase& p) {
+      out += "{\"name\":";
+      AppendJsonString(out, p.name);
+      out += ",\"mineral\":";
+      AppendJsonString(out, p.mineral);
+      out += '}';
+    });
+    out += ",\"example\":";
+    const Example* example = nullptr;
+    for (const Example& e : kExamples) {
+      if (e.program == a->name) example = &e;
+    }
+    if (example == nullptr) {
+      out += "null";
+    } else {
+      out += "{\"file\":";
+      AppendJsonString(out, example->file);
+      out += ",\"label\":";
+      AppendJsonString(out, example->label);
+      out += '}';
+    }
     out += ",\"methods\":";
     AppendJsonList(out, a->methods, [&](const Method& m) {
       const bool old = &m != &a->methods[0];
@@ -288,6 +443,12 @@ EMSCRIPTEN_KEEPALIVE const char* ormic_describe() {
       AppendJsonString(out, m.key);
       out += ",\"name\":";
       AppendJsonString(out, m.name);
+      out += ",\"fitLimit\":";
+      if (m.formsMean) {
+        AppendJsonString(out, m.fitLimitText);
+      } else {
+        out += "null";
+      }
       out += ",\"plot\":{\"title\":";
       AppendJsonString(out, labels.title);
       out += ",\"xAxis\":";
@@ -318,6 +479,14 @@ EMSCRIPTEN_KEEPALIVE const char* ormic_describe() {
     });
     out += ",\"columns\":";
     AppendJsonList(out, ResultColumns(*a), [&](const ResultColumn& c) { AppendJsonString(out, c.name); });
+    out += ",\"screen\":";
+    AppendJsonList(out, ScreenColumns(*a), [&](const ScreenColumn& c) {
+      out += "{\"heading\":";
+      AppendJsonString(out, c.heading);
+      out += ",\"value\":" + std::to_string(c.value) + ",\"sigma\":" + std::to_string(c.sigma) +
+             ",\"decimals\":" + std::to_string(c.decimals) + ",\"fit\":" + (c.fit ? "true" : "false") +
+             '}';
+    });
     out += '}';
   });
   out += ",\"errors\":[{\"headline\":\"The run failed.\",\"leavesReport\":false}";

@@ -4,7 +4,7 @@
 # and no warning; the manual pages render without a warning and document
 # every option of --help; the desktop entries and the AppStream files
 # validate; the package's version is the programs' --version and the version
-# of the changelog, the manual pages and the AppStream release. Then extracts
+# of the changelog, the manual pages, the AppStream release and CITATION.cff. Then extracts
 # it with dpkg -x into a temporary folder and runs the installed programs from
 # there in batch mode on the installed examples; their reports must equal the
 # golden reports.
@@ -51,7 +51,7 @@ for f in usr/bin/vantor usr/bin/brenmar \
          usr/share/metainfo/io.github.ormic.brenmar.metainfo.xml \
          usr/share/man/man1/vantor.1.gz usr/share/man/man1/brenmar.1.gz \
          usr/share/doc/ormic/copyright usr/share/doc/ormic/changelog.gz \
-         usr/share/doc/ormic/README.md \
+         usr/share/doc/ormic/README.md usr/share/doc/ormic/methods.md usr/share/doc/ormic/CITATION.cff \
          usr/share/doc/ormic/examples/garnet_peridotite.txt usr/share/doc/ormic/examples/spinel_peridotite.txt \
          usr/share/doc/ormic/examples/garnet_peridotite.xlsx usr/share/doc/ormic/examples/spinel_peridotite.xlsx \
          usr/share/doc/ormic/examples/garnet_peridotite.ods usr/share/doc/ormic/examples/spinel_peridotite.ods \
@@ -74,7 +74,7 @@ for program in vantor brenmar; do
 done
 
 # One version everywhere: the package, --version, the changelog, the manual
-# pages and the AppStream release.
+# pages, the AppStream release and the citation.
 version=$(dpkg-deb -f "$deb" Version)
 echo "version: $version"
 for program in vantor brenmar; do
@@ -85,6 +85,8 @@ done
 zcat "$doc/changelog.gz" > "$work/changelog"
 logged=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 [ "$logged" = "$version" ] || fail "the changelog's last entry is $logged, the package is $version"
+cited=$(sed -n 's/^version: *//p' "$doc/CITATION.cff")
+[ "$cited" = "$version" ] || fail "CITATION.cff gives version $cited, the package is $version"
 
 # Manual pages: render without a single warning, have the usual sections, and
 # document every option --help names.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window as it opens: components, geometry, captions, fonts, memo
 // settings, tab order and the check box, for both programs; the Plot button
-// added in the free space of the top bar.
+// added in the free space of the top bar, and the memo's place taken by the
+// tabs of the report (the memo, filling its tab) and of the results.
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QFrame>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTextBlock>
 #include <QTemporaryDir>
 #include <QTextLayout>
@@ -27,7 +29,8 @@ struct Component {
   QString text;      // as shown; empty for the bevel and the memo
 };
 
-// The layout table, written out for each program.
+// The layout table, written out for each program; the memo's rectangle is
+// that of the tabs the memo lies in.
 QList<Component> LayoutTable(const QString& program) {
   const bool vantor = program == QLatin1String("vantor");
   const int width = vantor ? 798 : 807;
@@ -39,7 +42,7 @@ QList<Component> LayoutTable(const QString& program) {
        vantor ? "log(fO2) for gt-ol-opx  Quillan 2016" : "log(fO2) for sp-ol-opx  Quillan 2016"},
       {"Run", "QPushButton", QRect(8, 8, 75, 25), "Run"},
       {"Exit", "QPushButton", QRect(88, 8, 75, 25), "Close"},
-      {"Memo1", "QPlainTextEdit", QRect(0, 49, width, 358), {}},
+      {"ReportTabs", "QTabWidget", QRect(0, 49, width, 358), {}},
       {vantor ? "OldMethod" : "CheckBoxOld", "QCheckBox",
        vantor ? QRect(528, 14, 157, 23) : QRect(504, 15, 145, 23),
        vantor ? "Use 1995 G&W method" : "Use old B&W method"},
@@ -99,6 +102,16 @@ class WindowLayoutTest : public QObject {
     const QString caption = program == QLatin1String("vantor") ? "garnet fO2" : "Spinel fO2";
     QCOMPARE(w.form.windowTitle(), caption);
     QCOMPARE(w.shownCaption(), caption);
+
+    // The memo fills the report's tab, the first one.
+    auto* tabs = qobject_cast<QTabWidget*>(w.part("ReportTabs"));
+    QWidget* memo = w.part("Memo1");
+    QVERIFY(memo->isVisible());
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(tabs->currentWidget()->isAncestorOf(memo));
+    QCOMPARE(memo->geometry(), tabs->currentWidget()->rect());
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Report"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Results"));
 
     // Exactly the table's components and the Plot button: no menu, tool or
     // status bar.
@@ -226,7 +239,8 @@ class WindowLayoutTest : public QObject {
   }
 
   // Tab walks Run, Close, the memo, the check box and back to Run; once a
-  // run has enabled the Plot button, it comes after the check box.
+  // run has enabled the Plot button, it comes after the check box. Ctrl+Tab
+  // switches the tabs.
   void tabOrder_data() { programs(); }
   void tabOrder() {
     QFETCH(QString, program);
@@ -254,6 +268,14 @@ class WindowLayoutTest : public QObject {
     QVERIFY(w.part("Plot")->isEnabled());
     w.part("Run")->setFocus();
     QCOMPARE(walk(5), (QStringList{"Exit", "Memo1", box, "Plot", "Run"}));
+
+    // Ctrl+Tab switches from the report to the results and back.
+    auto* tabs = qobject_cast<QTabWidget*>(w.part("ReportTabs"));
+    w.part("Memo1")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(tabs->currentIndex(), 0);
   }
 
   // The Plot button lies in the bevel's free space right of the check box:
@@ -281,8 +303,9 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(w.form.childAt(plot.center()), w.part("Plot"));
   }
 
-  // The bevel and the memo follow the window's width; the memo fills the
-  // height below the bevel; everything else stays where it is.
+  // The bevel and the tabs follow the window's width; the tabs fill the
+  // height below the bevel, and the memo its tab; everything else stays
+  // where it is.
   void resize_data() { programs(); }
   void resize() {
     QFETCH(QString, program);
@@ -293,9 +316,10 @@ class WindowLayoutTest : public QObject {
     QTRY_COMPARE(w.form.size(), QSize(1000, 600));
 
     QCOMPARE(w.part("Bevel1")->geometry(), QRect(0, 0, 1000, 49));
-    QCOMPARE(w.part("Memo1")->geometry(), QRect(0, 49, 1000, 551));
+    QCOMPARE(w.part("ReportTabs")->geometry(), QRect(0, 49, 1000, 551));
+    QCOMPARE(w.part("Memo1")->geometry(), w.part("Memo1")->parentWidget()->rect());
     for (const Component& c : AllComponents(program)) {
-      if (QByteArray(c.name) == "Bevel1" || QByteArray(c.name) == "Memo1") continue;
+      if (QByteArray(c.name) == "Bevel1" || QByteArray(c.name) == "ReportTabs") continue;
       QCOMPARE(w.part(c.name)->geometry(), c.geometry);
     }
   }

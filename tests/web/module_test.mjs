@@ -227,3 +227,74 @@ test('the worker\'s calls: cancel between samples, report names, table errors', 
   assert.equal(point(1), 'P = 30.0 kbar\nR1: ΔFMQ = -0.50');
   ormic._free(values);
 });
+
+test('what the page shows beside the report: where each row\'s sample begins, f against its limit, the ' +
+     'warnings in one line, the stored analyses and their reset', async () => {
+  const createOrmic = createRequire(import.meta.url)(path.resolve(moduleJs));
+  let report = '';
+  let facts = [];
+  const ormic = await createOrmic({
+    wasmBinary: fs.readFileSync(path.resolve(moduleJs).replace(/\.js$/, '.wasm')),
+    onReportPiece(bytes) { report += Buffer.from(bytes).toString('latin1'); },
+    onTableRow(bytes, rowFacts) { if (rowFacts) facts.push(...rowFacts); },
+    onPlotPoint() {},
+    onProgress() { return false; },
+  });
+  const dir = fs.mkdtempSync(path.join(work, 'screen-'));
+  ormic.FS.mkdir('/s');
+  ormic.FS.mount(ormic.FS.filesystems.NODEFS, { root: dir }, '/s');
+  const say = (fn, ...args) => ormic.UTF8ToString(ormic.ccall(fn, 'number', args.map(() => 'string'), args));
+  const run = (program, file, text, oldMethod = 0) => {
+    fs.writeFileSync(path.join(dir, file), text, 'latin1');
+    report = '';
+    facts = [];
+    // Small pieces of the report, so that the rows' lines are counted across them.
+    return ormic.ccall('ormic_run', 'number', ['string', 'number', 'string', 'string', 'number'],
+                       [program, oldMethod, `/s/${file}`, '', 4096]);
+  };
+  const garnet = read(path.join(source, 'examples', 'garnet_peridotite.txt'));
+  assert.equal(say('ormic_session_note', 'vantor'), '');
+  assert.equal(run('vantor', 'garnet.txt', garnet), 0);
+
+  // Each row's sample: its part of the report begins at the line given (the
+  // first with the report), after the part of the sample before; the first
+  // sample header from there on is its own. And f within its limit.
+  const lines = report.split('\n');
+  const names = [...garnet.matchAll(/^(KV-\d+.*)$/gm)].map((m) => m[1]);
+  assert.equal(facts.length, 2 * names.length);
+  assert.equal(facts[0], 0);
+  const headers = lines.flatMap((l, n) => (l.startsWith('Sample: ') ? [n] : []));
+  names.forEach((name, i) => {
+    const from = facts[2 * i];
+    const header = headers.find((n) => n >= from);
+    assert.ok(lines[header].startsWith(`Sample: ${name} `), `${name}: begins at ${from}, then ${lines[header]}`);
+    if (i > 0) assert.ok(from > headers[i - 1], `${name} begins at ${from}, before the header of the sample before`);
+  });
+  const fits = [...report.matchAll(/with {2}f = +([\d.]+) +\(limit ([\d.]+)\)/g)].map((m) => Number(m[1]) <= Number(m[2]) ? 1 : 0);
+  assert.deepEqual(facts.filter((_, k) => k % 2 === 1), fits);
+  assert.equal(say('ormic_warning_summary'),
+               '1 warning in 1 sample: garnet Fe3 estimated from temperature (1 sample)');
+  assert.match(say('ormic_session_note', 'vantor'), /^Stored analyses from earlier runs are in use \(6 samples so far\)/);
+  assert.equal(say('ormic_session_note', 'brenmar'), '');
+
+  // The old method forms no mean: no f to hold against a limit.
+  assert.equal(run('vantor', 'garnet.txt', garnet, 1), 0);
+  assert.ok(facts.filter((_, k) => k % 2 === 1).every(Number.isNaN));
+
+  // Reset: every program starts again from nothing stored.
+  ormic._ormic_reset();
+  assert.equal(say('ormic_session_note', 'vantor'), '');
+
+  // What the page builds on: the version, each program's phases, example and
+  // columns on screen.
+  const described = JSON.parse(ormic.UTF8ToString(ormic._ormic_describe()));
+  assert.equal(described.version, read(path.join(source, 'CMakeLists.txt')).match(/project\(ormic VERSION ([\d.]+)/)[1]);
+  for (const p of described.programs) {
+    assert.ok(fs.existsSync(path.join(source, 'examples', p.example.file)), p.example.file);
+    const shown = p.screen.map((c) => p.columns[c.value]);
+    assert.deepEqual(shown.slice(0, 3), ['sample', 'pressure_kbar', 'temperature_C']);
+    assert.ok(shown.includes('mean_dFMQ') && shown.includes('warnings'));
+  }
+  assert.deepEqual(described.programs[1].phases.map((ph) => ph.name), ['sp', 'opx', 'ol']);
+  assert.deepEqual(described.programs.map((p) => p.methods.map((m) => m.fitLimit)), [['1.61', null], ['1.73', null]]);
+});

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page in a real headless Chromium: the bundled examples under both
 // methods against the golden reports (the text the view shows and the
-// downloaded file, byte for byte), tables of analyses (.csv, and the
-// workbooks .xlsx and .ods), input errors in the error box, the calculation
-// state carried over from run to run, cancel with and without cross-origin
-// isolation, the downloads, and no request to any other origin.
+// downloaded file, byte for byte), the example buttons, the results table
+// against the results CSV, tables of analyses (.csv, and the workbooks .xlsx
+// and .ods), input errors in the error box, the calculation state carried
+// over from run to run and its reset, cancel with and without cross-origin
+// isolation, the find of a report shown by lines, a phone's width, a reload
+// with the server gone, the page opened as a file, the accessibility checks
+// of axe-core, the downloads, and no request to any other origin.
 // Usage: node tests/web/page_test.mjs   (after scripts/build-web.sh)
 // Set ORMIC_NATIVE_BIN to a folder with the desktop programs (default
 // build/bin when it exists) to compare the results table with `--csv`.
@@ -13,9 +16,12 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import { ROOT, launchBrowser, startServer, watchedContext } from './browser.mjs';
+
+const AXE = join(ROOT, 'web/node_modules/axe-core/axe.min.js');
 
 const SITE = join(ROOT, 'build-web/site');
 const EXAMPLES = join(ROOT, 'examples');
@@ -52,10 +58,10 @@ let browser;
 const servers = [];
 const contexts = [];
 
-async function serve(isolated) {
+async function serve(isolated, { server = false } = {}) {
   const s = await startServer(SITE, 0, { isolated });
   servers.push(s.server);
-  return s.url;
+  return server ? s : s.url;
 }
 
 // A new page (a new window session) on the site, in a new browser context
@@ -104,9 +110,13 @@ async function runFile(page, path, how = 'choose') {
   return page.evaluate(() => window.ormicPage.lastRun());
 }
 
-// The report as the view shows it, screen by screen, as text: its lines
-// joined by LF (a view shows no line end after the last line).
+// The report as the view shows it as text: its lines joined by LF (a view
+// shows no line end after the last line). A report shown whole is the text
+// of the view; one shown by lines is read screen by screen.
 async function shownReport(page) {
+  if (await page.evaluate(() => window.ormicPage.reportShown()) === 'whole') {
+    return page.textContent('.report-lines');
+  }
   const total = await page.evaluate(() => window.ormicPage.lineCount());
   const lines = [];
   while (lines.length < total) {
@@ -141,6 +151,49 @@ async function runFilesIn(page) {
 async function download(page, selector) {
   const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
   return { name: file.suggestedFilename(), bytes: readFileSync(await file.path()) };
+}
+
+// The rows of an RFC 4180 table (CR LF line ends), each as its fields.
+function parseCsv(text) {
+  const rows = [];
+  let row = [];
+  let field = '';
+  let quoted = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    if (quoted) {
+      if (c === '"' && text[i + 1] === '"') { field += '"'; i++; } else if (c === '"') quoted = false;
+      else field += c;
+    } else if (c === '"') quoted = true;
+    else if (c === ',') { row.push(field); field = ''; }
+    else if (c === '\r' && text[i + 1] === '\n') { row.push(field); rows.push(row); row = []; field = ''; i++; }
+    else field += c;
+  }
+  return rows;
+}
+
+// The results table on the page: per row, the table's own text of each
+// cell's value (data-value) and the text shown.
+function shownTable(page) {
+  return page.$$eval('#results-table tbody tr', (rows) => rows.map((tr) => Array.from(tr.cells, (td) => ({
+    value: td.dataset.value, text: td.textContent }))));
+}
+
+// No serious or critical finding of axe-core on the page as it is.
+async function checkAccessibility(page, what) {
+  await page.evaluate(readFileSync(AXE, 'utf8'));
+  const found = await page.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ['violations'] });
+    return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join('; ')})`);
+  });
+  assert.deepEqual(found, [], `${what}: ${found.join('\n')}`);
+}
+
+async function clickExample(page, program) {
+  await page.click(`#examples button[data-program="${program}"]`);
+  await page.waitForFunction(() => window.ormicPage.lastRun() !== null, null, { timeout: 60_000 });
+  return page.evaluate(() => window.ormicPage.lastRun());
 }
 
 function native(program, args, cwd) {
@@ -223,7 +276,7 @@ describe('the page', () => {
       await page.locator('#plot svg').scrollIntoViewIfNeeded();
       const first = await page.evaluate(() => window.ormicPage.mainMarkerOnScreen(0));
       await page.mouse.move(first.x + 1, first.y + 1);
-      assert.equal(await page.isVisible('#plot-tip'), true);
+      await page.waitForSelector('#plot-tip', { state: 'visible' });
       assert.ok((await page.textContent('#plot-tip')).startsWith(`${name}\nP = ${pressure} kbar\nΔFMQ = `));
       const svg = await download(page, '#download-svg');
       assert.equal(svg.name, c.example.replace('.txt', '_o_plot.svg'));
@@ -247,6 +300,131 @@ describe('the page', () => {
     });
   }
 
+  test('the example buttons run the examples; the results show the CSV\'s values, sort and lead to their sample', async () => {
+    const page = await openPage(await serve(true));
+    const described = await page.evaluate(() => window.ormicPage.described());
+    const cases = [
+      { program: 'vantor', golden: 'garnet_peridotite_2016.txt', first: ['-0.51 ± 0.99', '1.31 ≤ 1.61'],
+        warnings: '1 warning in 1 sample: garnet Fe3 estimated from temperature (1 sample)' },
+      { program: 'brenmar', golden: 'spinel_peridotite_2016.txt', first: ['-0.67 ± 0.39', '1.03 ≤ 1.73'], warnings: null },
+    ];
+    for (const c of cases) {
+      const run = await clickExample(page, c.program);
+      assert.equal(run.status, 0);
+      // The run ends with the focus on the results.
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'results-title');
+      const golden = readFileSync(join(GOLDEN, c.golden));
+      assert.ok((await download(page, '#download-report')).bytes.equals(golden), `${c.program}: report differs`);
+      assert.equal(await page.evaluate(() => window.ormicPage.reportShown()), 'whole');
+      assert.equal(await shownReport(page), golden.toString('utf8').replace(/\n$/, ''));
+
+      // Every cell holds the table's value, in the columns the module shows.
+      const csv = parseCsv((await download(page, '#download-table')).bytes.toString('utf8'));
+      const screen = described.programs.find((p) => p.name === c.program).screen;
+      const rows = await shownTable(page);
+      assert.equal(rows.length, csv.length - 1);
+      for (const [r, row] of rows.entries()) {
+        assert.deepEqual(row.map((cell) => cell.value), screen.map((col) => csv[r + 1][col.value]), `row ${r + 1}`);
+      }
+      const column = (name) => screen.findIndex((col) => csv[0][col.value] === name);
+      assert.deepEqual([rows[0][column('mean_dFMQ')].text, rows[0][column('mean_f')].text], c.first);
+      assert.equal(await page.isVisible('#warnings'), c.warnings !== null);
+      if (c.warnings) assert.equal(await page.textContent('#warnings'), c.warnings);
+    }
+
+    // A click on a heading sorts by its values, a second turns the order.
+    const screen = described.programs.find((p) => p.name === 'brenmar').screen;
+    const headings = await page.$$eval('#results-table thead button', (list) => list.map((b) => b.textContent));
+    const mean = headings.indexOf('ΔFMQ mean ± 1σ');
+    const values = async () => (await shownTable(page)).map((row) => Number(row[mean].value));
+    const fileOrder = await values();
+    await page.click(`#results-table thead th:nth-child(${mean + 1}) button`);
+    assert.deepEqual(await values(), [...fileOrder].sort((a, b) => a - b));
+    await page.click(`#results-table thead th:nth-child(${mean + 1}) button`);
+    assert.deepEqual(await values(), [...fileOrder].sort((a, b) => b - a));
+    assert.equal(screen.length, headings.length);
+
+    // A row leads to its sample: the report from its part on, and its point.
+    await page.waitForSelector('#plot svg path.main');
+    const third = (await shownTable(page))[2];
+    await page.click('#results-table tbody tr:nth-child(3) .row-link');
+    const marked = await page.evaluate(() => window.ormicPage.markedLine());
+    assert.equal(await page.evaluate(() => window.ormicPage.topLine()), marked);
+    // The first sample header from there on is the row's.
+    const lines = (await page.textContent('.report-lines')).split('\n');
+    const header = lines.findIndex((l, n) => n >= marked && l.startsWith('Sample: '));
+    assert.ok(lines[header].startsWith(`Sample: ${third[0].value} `), `${marked}: ${lines[header]}`);
+    const sample = await page.evaluate(() => window.ormicPage.markedSample());
+    assert.equal(fileOrder[sample], Number(third[mean].value));
+    // The plot's points from the keyboard: the next sample, its values said.
+    await page.focus('#plot svg');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await page.evaluate(() => window.ormicPage.markedSample()), sample + 1);
+    await page.waitForFunction(() => /P = [\d.]+ kbar, ΔFMQ = /.test(document.getElementById('plot-point').textContent));
+
+    for (const scheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme: scheme });
+      await checkAccessibility(page, `after a run (${scheme})`);
+    }
+    assert.deepEqual(page.errors, []);
+  });
+
+  test('reset: the stored analyses go, and a run then gives what it gives in a fresh page', async () => {
+    const url = await serve(true);
+    const alone = await reportAlone(url);
+    const page = await openPage(url);
+    assert.equal(await page.isVisible('#session'), false);
+    assert.equal((await runFile(page, scratchFile('a.txt', GARNET_SAMPLE))).status, 0);
+    assert.match(await page.textContent('#session-note'), /^Stored analyses from earlier runs are in use \(1 sample so far\)/);
+    await page.click('#reset');
+    await page.waitForSelector('#session', { state: 'hidden' });
+    assert.equal((await runFile(page, scratchFile('b.txt', NO_OLIVINE_SAMPLE))).status, 0);
+    assert.equal((await download(page, '#download-report')).bytes.toString('latin1'), alone);
+  });
+
+  test('on a phone the page is one column without a horizontal scroll, the plot as wide as the page', async () => {
+    const page = await openPage(await serve(true));
+    await page.setViewportSize({ width: 390, height: 844 });
+    assert.equal((await clickExample(page, 'vantor')).status, 0);
+    await page.waitForSelector('#plot svg');
+    const sizes = await page.evaluate(() => ({
+      page: document.documentElement.scrollWidth,
+      window: window.innerWidth,
+      columns: getComputedStyle(document.getElementById('controls')).gridTemplateColumns.split(' ').length,
+      drawn: Number(document.querySelector('#plot svg').getAttribute('width')),
+      shown: document.querySelector('#plot svg').getBoundingClientRect().width,
+    }));
+    assert.ok(sizes.page <= sizes.window, `${sizes.page} px wide at ${sizes.window}`);
+    assert.equal(sizes.columns, 1);
+    // Drawn at the width it is shown at: its words keep their size.
+    assert.ok(sizes.drawn < 390 && Math.abs(sizes.drawn - sizes.shown) < 1, JSON.stringify(sizes));
+    await checkAccessibility(page, 'on a phone');
+  });
+
+  test('once opened, the page reloads and runs with its server gone', async () => {
+    const { server, url } = await serve(true, { server: true });
+    const page = await openPage(url);
+    assert.equal(await page.evaluate(() => window.ormicPage.offlineReady()), 'activated');
+    server.close();
+    server.closeAllConnections();
+    await page.reload();
+    await page.evaluate(() => window.ormicPage.ready());
+    assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
+    assert.equal((await clickExample(page, 'brenmar')).status, 0);
+    assert.ok((await download(page, '#download-report')).bytes.equals(readFileSync(join(GOLDEN, 'spinel_peridotite_2016.txt'))));
+  });
+
+  test('opened as a file, the page says that it has to be served and how', async () => {
+    const context = await browser.newContext();
+    contexts.push({ context, log: { all: ['file'], foreign: [] } });
+    const page = await context.newPage();
+    await page.goto(pathToFileURL(join(SITE, 'index.html')).href);
+    await page.waitForSelector('#file-page', { state: 'visible' });
+    assert.match(await page.textContent('#file-page'), /scripts\/serve-web\.sh/);
+    assert.match(await page.textContent('#progress'), /has to be served/);
+    assert.equal(await page.isDisabled('#file'), true);
+  });
+
   // The example's samples over and over: the report is the golden report's
   // head (up to the line before its first "Sample:" line) and then its
   // samples as often, and the view shows the same lines anywhere.
@@ -254,8 +432,10 @@ describe('the page', () => {
     { program: 'vantor', example: 'garnet_peridotite.txt', oldMethod: false, golden: 'garnet_peridotite_2016.txt' },
     { program: 'brenmar', example: 'spinel_peridotite.txt', oldMethod: true, golden: 'spinel_peridotite_1990.txt' },
   ];
-  test('a long run streams its report in pieces and gives the same bytes', async () => {
+  test('a long run streams its report in pieces and gives the same bytes; its view by lines finds', async () => {
     const page = await openPage(await serve(true));
+    // Shown by lines, as a report of 4 MB or more is.
+    await page.evaluate(() => window.ormicPage.showWholeBelow(0));
     const times = 300;
     for (const c of longCases) {
       const text = readFileSync(join(EXAMPLES, c.example), 'latin1');
@@ -279,11 +459,27 @@ describe('the page', () => {
       assert.equal(shown.text, lines.slice(middle, middle + shown.count).join('\n'));
       const table = await download(page, '#download-table');
       assert.equal(table.bytes.toString('latin1').split('\r\n').length - 2, run.samples);
+
+      // The find of the view by lines: the first line with the text, then
+      // the next, without regard to case.
+      assert.equal(await page.evaluate(() => window.ormicPage.reportShown()), 'lines');
+      const wanted = lines.findIndex((l) => l.startsWith('Sample: '));
+      const name = lines[wanted].slice(8, 13);
+      const next = lines.findIndex((l, i) => i > wanted && l.includes(name));
+      for (const expected of [wanted, next]) {
+        await page.fill('#find-text', name.toLowerCase());
+        await page.click('#find-next');
+        await page.waitForFunction((line) => window.ormicPage.markedLine() === line, expected);
+        const shownFound = await page.evaluate(() => window.ormicPage.shownLines(window.ormicPage.topLine()));
+        assert.ok(shownFound.text.split('\n')[0].includes(name));
+      }
+      assert.match(await page.textContent('#find-status'), new RegExp(`^Line ${next + 1} of `));
     }
   });
 
   test('each run keeps its report and table in one file pair of the origin private file system', async () => {
     const page = await openPage(await serve(true));
+    await page.evaluate(() => window.ormicPage.showWholeBelow(0));
     const runs = [];
     for (const c of [goldenCases[0], goldenCases[3]]) {
       await chooseProgram(page, c.program, c.oldMethod);
@@ -400,12 +596,16 @@ describe('the page', () => {
       assert.equal(run.status, 1);
       assert.equal(await page.isVisible('#error'), true);
       assert.equal(await page.textContent('#error-text'), c.text);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'error-ok');
       const report = await download(page, '#download-report');
       assert.equal(report.name, c.name.replace('.txt', '_o.txt'));
       assert.match(report.bytes.toString('latin1'), new RegExp(`^\n?Output from program ${c.program}`, 'i'));
       assert.ok(report.bytes.toString('latin1').includes(c.partial));
-      await page.click('#error-ok');
+      await page.focus('#error-ok');
+      await page.keyboard.press('Enter');
       assert.equal(await page.isVisible('#error'), false);
+      // Back to the control that started the run.
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'file');
     }
     // A damaged workbook (cut short) is refused before its run, as on the desktop.
     const book = readFileSync(join(EXAMPLES, 'garnet_peridotite.xlsx'));
@@ -490,7 +690,11 @@ describe('the page', () => {
     assert.equal((await runFile(page, scratchFile('a.txt', GARNET_SAMPLE))).status, 0);
     const run = await cancelRun(page, largeFile());
     assert.equal(run.status, 2);
-    assert.match(await page.textContent('#progress'), /stored by earlier runs were reset/);
+    assert.match(await page.textContent('#progress'), /^Cancelled after [\d,]+ samples.*stored by earlier runs were reset/);
+    // The partial report downloads here too.
+    const partial = (await download(page, '#download-report')).bytes.toString('latin1');
+    assert.ok(partial.startsWith('Output from program Vantor'));
+    assert.ok(partial.includes('\nSample: ') && partial.endsWith('\n'), partial.slice(-200));
     await page.evaluate(() => window.ormicPage.ready());
     assert.equal((await runFile(page, scratchFile('b.txt', NO_OLIVINE_SAMPLE))).status, 0);
     assert.equal((await download(page, '#download-report')).bytes.toString('latin1'), alone);

@@ -1,22 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page: program and method switches, the file chooser and drop zone, the
-// run in the worker with progress and cancel, the report in its view, the
-// downloads, the error box and the ΔFMQ plot. One page is one window session:
-// the worker keeps the calculation module, and with it the stored analyses,
-// from run to run.
-import { PlotData, attachTooltip, drawPlot, mainMarkerOnScreen, svgText, svgToPng } from './plot.js';
-import { ReportStore, ReportView } from './report_view.js';
+// The page: the examples to try, the program and method switches, the file
+// chooser and drop zone, the run in the worker with progress and cancel, the
+// results on screen with the summary of their warnings, the report in its
+// view (with its own find when it is too large to be shown whole), the
+// downloads, the error box, the ΔFMQ plot, and the session's stored
+// analyses with their reset. One page is one window session: the worker
+// keeps the calculation module, and with it the stored analyses, from run to
+// run until Reset. A service worker keeps the site for use offline.
+import { PlotData, WIDTH, attachKeyboard, attachTooltip, drawPlot, mainMarkerOnScreen, markSample, svgText,
+  svgToPng } from './plot.js';
+import { ReportStore, ReportView, WHOLE_BELOW } from './report_view.js';
+import { ResultsTable, grouped } from './results_table.js';
 import { RUN_FOLDER, sessionLockName } from './run_files.js';
 
 const $ = (id) => document.getElementById(id);
 
 // What the module offers and how it words things (see ormic_describe in
-// src/web/web_session.cpp): the programs with their methods, reactions,
-// columns and plot words, and the error box's first line for each failure.
+// src/web/web_session.cpp): the programs with their phases, examples,
+// methods, reactions, columns and plot words, and the error box's first
+// line for each failure.
 let described = null;
+let notes = {};  // by program: the line on the analyses stored by earlier runs
 
 const report = new ReportStore();
 const view = new ReportView($('report'), report);
+let wholeBelow = WHOLE_BELOW;
 // The results table: a file the worker writes beside the report's, or,
 // without such files, the bytes it sends gathered into Blobs of about 1 MiB
 // (making a Blob has a cost of its own, whatever its size).
@@ -47,6 +55,7 @@ const table = {
     return new Blob(this.blobs, { type: 'text/csv' });
   },
 };
+const results = new ResultsTable($('table-box'), (row) => showSample(row));
 
 // The run files in the origin private file system (see worker.js): the page
 // takes a session name and holds its lock while it is open. Without that
@@ -71,16 +80,24 @@ const runFiles = (async () => {
 })();
 let runFileNames = null;  // { report, table } of the run shown, when in files
 let plotData = null;
-let plotSvg = null;
-let shownPlot = null;  // { node, markers } of the plot on the page
+let shownPlot = null;  // { node, markers, pointOf, width, follow } of the plot on the page
+let filePlot = null;   // the plot drawn for the files (800 x 560), when asked for
 let reportName = '';
 let tableName = '';
 let running = false;
 let runStarted = 0;
+let runProgram = null;  // the program and method of the run shown
+let runMethod = 0;
+let starter = null;     // the control that started the run
+let lastAnnounced = 0;  // when the progress was last put in the status
 let worker = null;
 let workerReady = null;
 let cancelFlag = null;   // Int32Array over shared memory when the page is isolated
 let lastRun = null;      // { status, samples, seconds } of the run that ended last
+
+// Progress is put into the status (which screen readers read out) at most
+// this often (ms); the bar follows every step.
+const ANNOUNCE_EVERY = 2000;
 
 // The chosen program as the module describes it.
 function program() {
@@ -108,16 +125,60 @@ function offerPrograms() {
   updateMethod();
 }
 
-// Answers of the worker to the plot's questions (the text of a point).
+// A button per bundled example (its program chosen, its file run), and the
+// phases each program reads.
+function offerExamples() {
+  const box = $('examples');
+  box.replaceChildren();
+  for (const p of described.programs) {
+    if (!p.example) continue;
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'example';
+    button.dataset.program = p.name;
+    button.textContent = `Try the ${p.example.label} example (${p.name})`;
+    button.addEventListener('click', () => runExample(p, button));
+    box.append(button);
+  }
+  const phases = $('phases');
+  const list = document.createElement('ul');
+  for (const p of described.programs) {
+    const item = document.createElement('li');
+    item.textContent = `${p.name} (${p.description}): ` +
+      p.phases.map((ph) => `${ph.name} (${ph.mineral})`).join(', ');
+    list.append(item);
+  }
+  phases.replaceChildren('The phases of each program, as the phase column names them:', list);
+}
+
+async function runExample(p, button) {
+  if (running) return;
+  lastRun = null;
+  document.querySelector(`input[name="program"][value="${p.name}"]`).checked = true;
+  updateMethod();
+  try {
+    const response = await fetch(`examples/${p.example.file}`);
+    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+    const file = new File([await response.blob()], p.example.file, { type: 'text/plain' });
+    run(file, button);
+  } catch (e) {
+    setStatus(`The example could not be loaded: ${e.message}`);
+  }
+}
+
+// Answers of the worker to the page's questions (the text of a point, a find).
 const pending = new Map();
 let asked = 0;
-function pointText(data, sample, equilibrium) {
+function ask(message, transfer) {
   const id = ++asked;
   return new Promise((resolve) => {
     pending.set(id, resolve);
-    worker.postMessage({ type: 'point-text', id, program: data.program.name, oldMethod: data.oldMethod,
-                         values: data.sample(sample), equilibrium });
+    worker.postMessage({ ...message, id }, transfer || []);
   });
+}
+function pointText(data, sample, equilibrium) {
+  return ask({ type: 'point-text', program: data.program.name, oldMethod: data.oldMethod,
+               values: data.sample(sample), equilibrium }).then((msg) => msg.text);
 }
 
 function startWorker() {
@@ -126,7 +187,9 @@ function startWorker() {
     worker.onmessage = (event) => {
       if (event.data.type === 'ready') {
         described = event.data.described;
+        notes = event.data.notes;
         offerPrograms();
+        offerExamples();
         resolve();
       } else {
         onWorkerMessage(event.data);
@@ -145,6 +208,7 @@ function startWorker() {
     cancelFlag = new Int32Array(buffer);
     worker.postMessage({ type: 'cancel-flag', buffer });
   }
+  return workerReady;
 }
 
 function setStatus(text) {
@@ -155,8 +219,18 @@ function setRunning(on) {
   running = on;
   $('cancel').disabled = !on;
   $('busy').hidden = !on;
+  if (on) $('busy').removeAttribute('value');
   $('file').disabled = on;
-  for (const input of document.querySelectorAll('#controls fieldset input')) input.disabled = on;
+  $('reset').disabled = on;
+  for (const input of document.querySelectorAll('#controls fieldset input, #examples button')) input.disabled = on;
+}
+
+// The line on the analyses earlier runs stored for the chosen program.
+function updateSession() {
+  if (!described) return;
+  const note = notes[program().name] || '';
+  $('session-note').textContent = note;
+  $('session').hidden = note === '';
 }
 
 function setLink(id, blob, name) {
@@ -166,6 +240,7 @@ function setLink(id, blob, name) {
   if (!blob) {
     a.removeAttribute('href');
     a.classList.add('disabled');
+    a.textContent = a.dataset.label;
     return;
   }
   a.href = URL.createObjectURL(blob);
@@ -182,26 +257,38 @@ function updateMethod() {
   const old = hasOld && $('old-method').checked;
   if (hasOld) $('old-method-name').textContent = p.methods[1].name;
   $('method-name').textContent = p.methods[old ? 1 : 0].name;
+  updateSession();
 }
 
-async function run(file) {
+async function run(file, from = null) {
   if (running || !file) return;
-  hideError();
+  starter = from || document.activeElement;
+  hideError(false);
   lastRun = null;
   setRunning(true);
   await workerReady;
   const p = program();
   const oldMethod = p.methods.length > 1 && $('old-method').checked;
+  runProgram = p;
+  runMethod = oldMethod ? 1 : 0;
   reportName = '';
   tableName = '';
   report.clear();
   table.clear();
+  view.showLines();
+  results.start(p, runMethod, '');
   runFileNames = null;
-  plotData = new PlotData(p, oldMethod ? 1 : 0, '');
+  plotData = new PlotData(p, runMethod, '');
   for (const id of ['download-report', 'download-table', 'download-svg', 'download-png']) setLink(id, null);
   $('plot').replaceChildren();
+  $('plot-figure').hidden = true;
+  $('warnings').hidden = true;
+  $('find').hidden = true;
+  $('find-status').textContent = '';
   shownPlot = null;
+  filePlot = null;
   $('report-title').textContent = 'Report';
+  lastAnnounced = 0;
   setStatus(`Running ${file.name}…`);
   $('report').scrollTop = 0;
   view.schedule();
@@ -209,11 +296,26 @@ async function run(file) {
   worker.postMessage({ type: 'run', file, program: p.name, oldMethod, sheet: $('sheet').value });
 }
 
-// 1234567 -> "1,234,567" (without Intl, whose first use stalls the page).
-const grouped = (n) => String(Math.round(n)).replace(/\B(?=(\d{3})+$)/g, ',');
-
 function rate(samples, seconds) {
   return seconds > 0 ? `, ${grouped(samples / seconds)} samples/s` : '';
+}
+
+// "about 12 s left", "about 3 min left", or nothing while it cannot be told.
+function timeLeft(share, seconds) {
+  if (!(share > 0.01) || seconds < 1 || share >= 1) return '';
+  const left = (seconds * (1 - share)) / share;
+  return left < 90 ? `, about ${Math.max(1, Math.round(left))} s left` : `, about ${Math.round(left / 60)} min left`;
+}
+
+function onProgress(msg) {
+  const seconds = (performance.now() - runStarted) / 1000;
+  const share = msg.fileBytes > 0 ? Math.min(1, msg.bytesRead / msg.fileBytes) : 0;
+  if (msg.fileBytes > 0) $('busy').value = share;
+  const now = performance.now();
+  if (now - lastAnnounced < ANNOUNCE_EVERY) return;
+  lastAnnounced = now;
+  const read = msg.fileBytes > 0 ? `, ${Math.floor(share * 100)} % of the file read` : '';
+  setStatus(`${grouped(msg.samples)} samples${rate(msg.samples, seconds)}${read}${timeLeft(share, seconds)}`);
 }
 
 function onWorkerMessage(msg) {
@@ -224,10 +326,11 @@ function onWorkerMessage(msg) {
       plotData.reportName = reportName;
       $('report-title').textContent = `Report ${reportName}`;
       break;
-    case 'point-text': {
+    case 'point-text':
+    case 'found': {
       const resolve = pending.get(msg.id);
       pending.delete(msg.id);
-      if (resolve) resolve(msg.text);
+      if (resolve) resolve(msg);
       break;
     }
     case 'files':
@@ -247,14 +350,19 @@ function onWorkerMessage(msg) {
     case 'table':
       table.add(msg.bytes);
       break;
+    case 'results':
+      results.add(msg.rows);
+      break;
     case 'points':
       plotData.add(msg.names, msg.values);
       break;
-    case 'progress': {
-      const seconds = (performance.now() - runStarted) / 1000;
-      setStatus(`${grouped(msg.samples)} samples${rate(msg.samples, seconds)}`);
+    case 'progress':
+      onProgress(msg);
       break;
-    }
+    case 'session':
+      notes = msg.notes;
+      updateSession();
+      break;
     case 'done':
       finishRun(msg);
       break;
@@ -277,12 +385,40 @@ async function finalBlob(store) {
   }
 }
 
+// A report small enough is shown whole (find, copy and screen readers then
+// have all of it); a larger one keeps its view by lines, with the find here.
+async function showFinalReport() {
+  if (report.size > 0 && report.size < wholeBelow) {
+    try {
+      view.showWhole(await report.text());
+      $('find').hidden = true;
+      return;
+    } catch (e) {
+      // Shown by lines, as during the run.
+    }
+  }
+  view.schedule();
+  $('find').hidden = report.size === 0;
+}
+
+function showResults(msg) {
+  const count = grouped(plotData.count);
+  results.caption = `${reportName}: ${count} ${plotData.count === 1 ? 'sample' : 'samples'} with results. ` +
+    'Choose a sample to see it in the report and on the plot.';
+  results.finish(plotData.count);
+  $('warnings').textContent = msg.warnings;
+  $('warnings').hidden = !msg.warnings;
+}
+
 async function finishRun(msg) {
   const reportBlob = report.size > 0 ? await finalBlob(report) : null;
   const tableBlob = msg.status === 0 ? await finalBlob(table) : null;
+  await showFinalReport();
+  // From here on in one go: the page's tests take lastRun as the sign that
+  // everything of the run is shown.
   setRunning(false);
-  lastRun = { status: msg.status, samples: msg.samples, seconds: msg.seconds };
-  view.schedule();
+  if (msg.notes) notes = msg.notes;
+  updateSession();
   const samples = `${grouped(msg.samples)} samples`;
   if (msg.status === 0) {
     setStatus(`Done: ${samples} in ${msg.seconds.toFixed(2)} s${rate(msg.samples, msg.seconds)}.`);
@@ -297,31 +433,87 @@ async function finishRun(msg) {
     showError(`The run was abandoned.\n\nFile: ${msg.file}\nCause: ${msg.failure}`);
     worker.terminate();
     startWorker();
+    notes = {};
+    updateSession();
     setStatus('The run failed; the calculation was restarted, so the analyses stored by earlier runs were reset.');
   }
   if (reportBlob) setLink('download-report', reportBlob, reportName);
+  if (msg.status === 0 || msg.status === 2) {
+    showResults(msg);
+    $('results-title').focus();
+  }
+  if (msg.status === 0 && tableBlob) setLink('download-table', tableBlob, tableName);
+  lastRun = { status: msg.status, samples: msg.samples, seconds: msg.seconds };
   if (msg.status !== 0) return;
-  if (tableBlob) setLink('download-table', tableBlob, tableName);
   // The plot after the page has shown that the run ended.
   const data = plotData;
   setTimeout(() => showPlot(data), 0);
 }
 
+// The width the plot has on the page.
+function plotWidth() {
+  return Math.min(WIDTH, Math.max(300, $('plot-figure').clientWidth || $('results').clientWidth));
+}
+
 async function showPlot(data) {
   if (data !== plotData) return;  // a new run has begun
+  $('plot-figure').hidden = false;
+  const width = plotWidth();
   const drawStart = performance.now();
-  const { node, markers } = await drawPlot(data);
+  const { node, markers, pointOf } = await drawPlot(data, { width });
   if (data !== plotData) return;
   attachTooltip(node, data, markers, $('plot-tip'), (sample, equilibrium) => pointText(data, sample, equilibrium));
-  shownPlot = { node, markers };
+  node.setAttribute('role', 'group');
+  node.setAttribute('aria-label', `${data.program.name}: ΔFMQ against pressure (the arrow keys go from sample to sample)`);
+  node.setAttribute('aria-describedby', 'plot-caption');
+  const chosen = shownPlot ? shownPlot.chosen : -1;
+  const follow = attachKeyboard(node, data, pointOf, (sample, at) => {
+    shownPlot.chosen = sample;
+    results.choose(sample);
+    pointText(data, sample, 0).then((lines) => {
+      const text = `${data.names[sample]}\n${lines}`;
+      $('plot-point').textContent = text.replace(/\n/g, ', ');
+      const tip = $('plot-tip');
+      tip.textContent = text;
+      tip.style.left = `${at.x + 12}px`;
+      tip.style.top = `${at.y + 12}px`;
+      tip.hidden = false;
+    });
+  });
+  node.addEventListener('blur', () => { $('plot-tip').hidden = true; });
+  shownPlot = { node, markers, pointOf, width, follow, chosen };
+  if (chosen >= 0) {
+    markSample(node, pointOf, chosen);
+    follow(chosen);
+  }
   $('plot').replaceChildren(node);
-  plotSvg = null;
   if (lastRun) lastRun.plotMs = performance.now() - drawStart;
   // The SVG and PNG files are made when they are asked for: writing out and
   // rasterising a plot of many thousands of markers takes the page a moment.
   const stem = reportName.replace(/\.txt$/, '');
   offerOnDemand('download-svg', `${stem}_plot.svg`);
   offerOnDemand('download-png', `${stem}_plot.png`);
+}
+
+// The plot follows the width of the page (a phone turned, a window resized).
+let resizeTimer = null;
+new ResizeObserver(() => {
+  clearTimeout(resizeTimer);
+  resizeTimer = setTimeout(() => {
+    if (shownPlot && !running && Math.abs(plotWidth() - shownPlot.width) > 16) showPlot(plotData);
+  }, 200);
+}).observe($('results'));
+
+// A sample chosen in the results: its part of the report, its point.
+function showSample(row) {
+  view.mark(row.line);
+  view.scrollToLine(row.line);
+  if (shownPlot) {
+    shownPlot.chosen = row.index;
+    markSample(shownPlot.node, shownPlot.pointOf, row.index);
+    shownPlot.follow(row.index);
+  }
+  $('report').scrollIntoView({ block: 'nearest' });
 }
 
 function offerOnDemand(id, name) {
@@ -333,9 +525,14 @@ function offerOnDemand(id, name) {
   a.classList.remove('disabled');
 }
 
-function plotSvgText() {
-  if (plotSvg === null) plotSvg = svgText(shownPlot.node);
-  return plotSvg;
+// The plot as the files have it: 800 x 560 whatever its width on the page,
+// without the page's marks.
+async function plotSvgText() {
+  if (filePlot === null || filePlot.data !== plotData) {
+    const data = plotData;
+    filePlot = { data, text: svgText((await drawPlot(data)).node) };
+  }
+  return filePlot.text;
 }
 
 // The first click on the SVG link writes the SVG file, then downloads it.
@@ -343,8 +540,11 @@ $('download-svg').addEventListener('click', (e) => {
   const a = $('download-svg');
   if (a.dataset.pending !== '1') return;
   e.preventDefault();
-  setLink('download-svg', new Blob([plotSvgText()], { type: 'image/svg+xml' }), a.download);
-  a.click();
+  a.dataset.pending = '2';
+  plotSvgText().then((text) => {
+    setLink('download-svg', new Blob([text], { type: 'image/svg+xml' }), a.download);
+    a.click();
+  });
 });
 
 // The first click on the PNG link draws the PNG, then downloads it.
@@ -353,10 +553,10 @@ $('download-png').addEventListener('click', (e) => {
   if (a.dataset.pending !== '1') return;
   e.preventDefault();
   a.dataset.pending = '2';
-  const plot = shownPlot;
+  const data = plotData;
   const started = performance.now();
-  svgToPng(plotSvgText()).then((png) => {
-    if (plot !== shownPlot) return;
+  plotSvgText().then(svgToPng).then((png) => {
+    if (data !== plotData) return;
     if (lastRun) lastRun.pngMs = performance.now() - started;
     setLink('download-png', png, a.download);
     a.dataset.pending = '';
@@ -385,8 +585,12 @@ function showError(text) {
   $('error-ok').focus();
 }
 
-function hideError() {
+// Closes the error box; with `refocus`, focus goes back to the control that
+// started the run.
+function hideError(refocus = true) {
+  const shown = !$('error').hidden;
   $('error').hidden = true;
+  if (refocus && shown && starter && starter.isConnected && !starter.disabled) starter.focus();
 }
 
 // Cancel. When the page is cross-origin isolated (serve-web.sh sends the
@@ -404,21 +608,90 @@ async function cancel() {
     return;
   }
   worker.terminate();
-  startWorker();
-  const reportBlob = report.size > 0 ? await finalBlob(report) : null;
+  const restarted = startWorker();
+  const samples = plotData.count;
+  // The report file is free once the ended worker's handle on it is gone,
+  // which the browser sees to shortly after; the new worker's start is a
+  // good moment to read it.
+  let reportBlob = null;
+  if (report.handle) {
+    await restarted;
+    for (let attempt = 0; attempt < 50 && !reportBlob; attempt++) {
+      try {
+        const file = await (await report.handle).getFile();
+        await file.slice(0, 1).arrayBuffer();
+        // What the worker wrote after it last told the page, to its last
+        // whole line, is the report's too.
+        const tail = new Uint8Array(await file.slice(report.size).arrayBuffer());
+        const end = tail.lastIndexOf(10) + 1;
+        if (end > 0) report.add(end, tail.subarray(0, end).reduce((n, b) => n + (b === 10 ? 1 : 0), 0), false);
+        reportBlob = report.size > 0 ? await report.blob() : null;
+        break;
+      } catch (e) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    }
+  } else if (report.size > 0) {
+    reportBlob = await finalBlob(report);
+  }
+  await showFinalReport();
   setRunning(false);
-  lastRun = { status: 2, samples: plotData.count, seconds: 0 };
-  view.schedule();
+  notes = {};
+  updateSession();
   if (reportBlob) setLink('download-report', reportBlob, reportName);
-  setStatus('Cancelled. The calculation was restarted, so the analyses stored by earlier runs ' +
-            'were reset (this page is served without cross-origin isolation).');
+  showResults({ warnings: '' });
+  setStatus(`Cancelled after ${grouped(samples)} samples; the report is as far as it was written. ` +
+            'The calculation was restarted, so the analyses stored by earlier runs were reset ' +
+            '(this page is served without cross-origin isolation).' +
+            (report.handle && !reportBlob ? ' The partial report could not be read.' : ''));
+  $('results-title').focus();
+  lastRun = { status: 2, samples, seconds: 0 };
 }
+
+// Reset: the stored analyses of every program forgotten, as in a page just
+// opened.
+$('reset').addEventListener('click', async () => {
+  if (running) return;
+  await workerReady;
+  worker.postMessage({ type: 'reset' });
+  setStatus('The analyses stored by earlier runs were reset.');
+  $('file').focus();
+});
+
+// Find in a report shown by lines: the worker searches the report's file
+// from the line after the last match (from the top at first, and again once
+// the end is reached).
+let findFrom = 0;
+let findQuery = '';
+$('find').addEventListener('submit', async (e) => {
+  e.preventDefault();
+  const query = $('find-text').value;
+  if (!query || running) return;
+  if (query !== findQuery) {
+    findQuery = query;
+    findFrom = 0;
+  }
+  const blob = await finalBlob(report);
+  if (!blob) return;
+  let found = await ask({ type: 'find', blob, query, from: findFrom });
+  if (found.line < 0 && findFrom > 0) found = await ask({ type: 'find', blob, query, from: 0 });
+  if (found.error) {
+    $('find-status').textContent = `The report could not be searched: ${found.error}`;
+  } else if (found.line < 0) {
+    $('find-status').textContent = `"${query}" is not in the report.`;
+  } else {
+    view.mark(found.line);
+    await view.scrollToLine(found.line);
+    findFrom = found.line + 1;
+    $('find-status').textContent = `Line ${grouped(found.line + 1)} of ${grouped(report.lineCount)}.`;
+  }
+});
 
 // The file chooser and drag-and-drop (anywhere on the page).
 $('file').addEventListener('change', () => {
   const file = $('file').files[0];
   $('file').value = '';
-  run(file);
+  run(file, $('file'));
 });
 const drop = $('drop');
 document.addEventListener('dragover', (e) => {
@@ -432,20 +705,41 @@ document.addEventListener('dragleave', (e) => {
 document.addEventListener('drop', (e) => {
   e.preventDefault();
   drop.classList.remove('over');
-  if (e.dataTransfer && e.dataTransfer.files.length) run(e.dataTransfer.files[0]);
+  if (e.dataTransfer && e.dataTransfer.files.length) run(e.dataTransfer.files[0], $('file'));
 });
 $('cancel').addEventListener('click', cancel);
-$('error-ok').addEventListener('click', hideError);
+$('error-ok').addEventListener('click', () => hideError());
 $('old-method').addEventListener('change', updateMethod);
-startWorker();
+startWorker().then(() => {
+  if (!running) setStatus('Ready.');
+});
+
+// The site kept for use offline (see sw.js), where the page is served.
+// Resolves with the service worker once it is active (null where there is none).
+const offline = location.protocol.startsWith('http') && 'serviceWorker' in navigator
+  ? navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready).then((r) => {
+    const active = r.active;
+    if (active.state === 'activated') return active;
+    return new Promise((resolve) => active.addEventListener('statechange', () => {
+      if (active.state === 'activated') resolve(active);
+    }));
+  }).catch(() => null)
+  : Promise.resolve(null);
 
 // What the page's tests read: the lines the report view shows from a given
 // line on, the state of the run, and the decoded report.
 window.ormicPage = {
   ready: () => workerReady,
+  described: () => described,
+  // Resolves once the site is kept for use offline (null where it cannot be).
+  offlineReady: () => offline.then((w) => (w ? w.state : null)),
   isRunning: () => running,
   lastRun: () => lastRun,
   lineCount: () => report.lineCount,
+  // 'whole' when the report is the view's text, 'lines' when it is shown by
+  // lines; reports from `bytes` on are shown by lines.
+  reportShown: () => (view.whole ? 'whole' : 'lines'),
+  showWholeBelow(bytes) { wholeBelow = bytes; },
   // Where the run shown keeps its report and table: the names of its files
   // in the origin private file system, or null (Blobs in memory).
   runFiles: () => runFileNames,
@@ -453,9 +747,21 @@ window.ormicPage = {
     const p = mainMarkerOnScreen(shownPlot.node, shownPlot.markers, n);
     return { x: p.x, y: p.y };
   },
+  // The report's line at the top of its view, and the line marked (-1: none).
+  topLine: () => (view.whole ? Math.round($('report').scrollTop / 16) : view.first),
+  markedLine: () => view.marked,
+  // The sample marked on the plot (-1: none).
+  markedSample() {
+    const ring = shownPlot && shownPlot.node.querySelector('circle.focus-ring');
+    return ring ? Number(ring.dataset.sample) : -1;
+  },
   async shownLines(line) {
     await view.scrollToLine(line);
     const pre = view.pre;
+    if (view.whole) {
+      const count = view.visibleLines();
+      return { first: line, text: pre.textContent.split('\n').slice(line, line + count).join('\n'), count };
+    }
     return { first: Number(pre.dataset.first), text: pre.textContent, count: view.visibleLines() };
   },
 };

@@ -6,15 +6,19 @@
 // buffer as a dashed line; a title naming the program, the method, the report
 // and the samples left out; pointing at a marker shows the sample's values.
 // Drawn as SVG with d3, downloadable as SVG and as PNG (the SVG rasterised
-// onto a canvas in the page).
+// onto a canvas in the page). On the page it is drawn to the width there is
+// (its words keep their size; the legend wraps), keeps its colours from the
+// page's style sheet (a dark theme recolours it; the files keep theirs), and
+// its main points can be gone through with the keyboard.
 import { axisBottom, axisLeft } from 'd3-axis';
 import { scaleLinear } from 'd3-scale';
 import { create } from 'd3-selection';
 import { symbol, symbolCircle, symbolDiamond, symbolSquare, symbolTriangle } from 'd3-shape';
 
-const WIDTH = 800;
-const HEIGHT = 560;
-const MARGIN = { top: 64, right: 24, bottom: 96, left: 72 };
+// The size of the files, and of the plot on a page wide enough for it.
+export const WIDTH = 800;
+export const HEIGHT = 560;
+const MIN_WIDTH = 300;
 const FONT = 'FreeSans, "DejaVu Sans", Arial, sans-serif';
 const MAIN_COLOR = '#1f3a93';
 const FMQ_COLOR = '#707070';
@@ -245,10 +249,35 @@ export function mainMarkerOnScreen(node, markers, n) {
 const SLICE = 4096;
 const breathe = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-// The plot as an SVG element (not yet in the document), with the positions
-// of its markers. A big run's plot is drawn in slices, the page answering in
-// between.
-export async function drawPlot(data) {
+// Where the parts of a plot `width` wide go: the margins around the plot
+// area, its height, the whole height, and the legend's entries in rows
+// under it (at 800 wide one row: the files' 800 x 560).
+function layout(width, labels) {
+  const margin = width < 600 ? { top: 64, right: 12, left: 56 } : { top: 64, right: 24, left: 72 };
+  // Item widths from an estimate of the label widths (about 0.6 em a character).
+  const widths = labels.map((label) => 14 + label.length * 7 + 28);
+  const rows = [[]];
+  let used = 0;
+  widths.forEach((w, n) => {
+    if (used > 0 && used + w > width - 20) {
+      rows.push([]);
+      used = 0;
+    }
+    rows[rows.length - 1].push(n);
+    used += w;
+  });
+  // The axis title, then the legend's rows.
+  margin.bottom = 72 + 20 * (rows.length - 1) + 24;
+  const plotHeight = Math.round(Math.min(400, Math.max(170, width * 0.5)));
+  return { margin, widths, rows, plotHeight, height: margin.top + plotHeight + margin.bottom };
+}
+
+// The plot as an SVG element (not yet in the document), `width` pixels wide
+// (800 and 560 high for the files), with the positions of its markers and
+// where any sample's main point is. A big run's plot is drawn in slices, the
+// page answering in between.
+export async function drawPlot(data, { width = WIDTH } = {}) {
+  const WIDTH = Math.max(MIN_WIDTH, Math.round(width));
   const words = data.words;
   const showsMean = words.showsMean;
   const equilibria = showsMean ? words.equilibria.length : 0;
@@ -290,8 +319,26 @@ export async function drawPlot(data) {
   let [xMin, xMax] = paddedRange(xSpan, 0.05, 2.0, [0, 50]);
   if (xMin < 0 && !xSpan.empty && xSpan.lo >= 0) xMin = 0;  // no negative pressure
   const [yMin, yMax] = paddedRange(ySpanWithFmq, 0.05, 0.5, [-3, 3]);
-  const xAxis = niceAxis(xMin, xMax, 8);
+  const xAxis = niceAxis(xMin, xMax, WIDTH < 600 ? 5 : 8);
   const yAxis = niceAxis(yMin, yMax, 10);
+
+  // Title: program, method and report; the samples that have no point. On
+  // a narrow plot the parts of the line under it go on lines of their own.
+  let subtitle = `${data.program.methods[data.method].name} · ${data.reportName}`;
+  if (data.count === 0) subtitle += words.noSamples;
+  else if (plotted < data.count) {
+    subtitle += words.notPlotted.replace('{unplotted}', String(data.count - plotted))
+      .replace('{count}', String(data.count));
+  }
+  const subtitleLines = subtitle.length * 6.2 > WIDTH - 20 ? subtitle.split(' · ') : [subtitle];
+  const legendEntries = [{ label: words.main, kind: 'main' }];
+  for (let k = 1; k <= equilibria; k++) legendEntries.push({ label: words.equilibria[k - 1], kind: k });
+  legendEntries.push({ label: words.fmq, kind: 'fmq' });
+  const place = layout(WIDTH, legendEntries.map((e) => e.label));
+  const MARGIN = place.margin;
+  MARGIN.top += 14 * (subtitleLines.length - 1);
+  const plotHeight = place.plotHeight;
+  const HEIGHT = MARGIN.top + plotHeight + MARGIN.bottom;
   const x = scaleLinear().domain(xAxis.domain).range([MARGIN.left, WIDTH - MARGIN.right]);
   const y = scaleLinear().domain(yAxis.domain).range([HEIGHT - MARGIN.bottom, MARGIN.top]);
 
@@ -302,25 +349,20 @@ export async function drawPlot(data) {
     .attr('viewBox', `0 0 ${WIDTH} ${HEIGHT}`)
     .attr('font-family', FONT)
     .attr('role', 'img');
-  svg.append('rect').attr('width', WIDTH).attr('height', HEIGHT).attr('fill', 'white');
+  svg.append('title').text(`${data.program.name}${words.title}`);
+  svg.append('rect').attr('class', 'background').attr('width', WIDTH).attr('height', HEIGHT).attr('fill', 'white');
 
-  // Title: program, method and report; the samples that have no point.
-  let subtitle = `${data.program.methods[data.method].name} · ${data.reportName}`;
-  if (data.count === 0) subtitle += words.noSamples;
-  else if (plotted < data.count) {
-    subtitle += words.notPlotted.replace('{unplotted}', String(data.count - plotted))
-      .replace('{count}', String(data.count));
-  }
   const title = svg.append('text').attr('class', 'title').attr('x', WIDTH / 2).attr('y', 24)
     .attr('text-anchor', 'middle').attr('font-size', 15);
   title.append('tspan').attr('font-weight', 'bold').text(data.program.name);
   title.append('tspan').text(words.title);
-  svg.append('text').attr('class', 'subtitle').attr('x', WIDTH / 2).attr('y', 44)
-    .attr('text-anchor', 'middle').attr('font-size', 12).text(subtitle);
+  const sub = svg.append('text').attr('class', 'subtitle').attr('x', WIDTH / 2).attr('y', 44)
+    .attr('text-anchor', 'middle').attr('font-size', 12);
+  if (subtitleLines.length === 1) sub.text(subtitle);
+  else subtitleLines.forEach((part, n) => sub.append('tspan').attr('x', WIDTH / 2).attr('dy', n === 0 ? 0 : 14).text(part));
 
   // Axes with their grid lines and titles.
   const plotWidth = WIDTH - MARGIN.left - MARGIN.right;
-  const plotHeight = HEIGHT - MARGIN.top - MARGIN.bottom;
   const bottom = axisBottom(x).tickFormat(xAxis.format).tickSizeOuter(0);
   const left = axisLeft(y).tickFormat(yAxis.format).tickSizeOuter(0);
   if (xAxis.ticks) bottom.tickValues(xAxis.ticks);
@@ -328,13 +370,13 @@ export async function drawPlot(data) {
   const gx = svg.append('g').attr('class', 'x-axis').attr('transform', `translate(0,${HEIGHT - MARGIN.bottom})`).call(bottom);
   const gy = svg.append('g').attr('class', 'y-axis').attr('transform', `translate(${MARGIN.left},0)`).call(left);
   for (const g of [gx, gy]) g.attr('font-size', 12).attr('font-family', FONT);
-  gx.selectAll('.tick line').clone().attr('y2', -plotHeight).attr('stroke', GRID_COLOR).lower();
-  gy.selectAll('.tick line').clone().attr('x2', plotWidth).attr('stroke', GRID_COLOR).lower();
-  svg.append('rect').attr('x', MARGIN.left).attr('y', MARGIN.top).attr('width', plotWidth)
+  gx.selectAll('.tick line').clone().attr('class', 'grid').attr('y2', -plotHeight).attr('stroke', GRID_COLOR).lower();
+  gy.selectAll('.tick line').clone().attr('class', 'grid').attr('x2', plotWidth).attr('stroke', GRID_COLOR).lower();
+  svg.append('rect').attr('class', 'frame').attr('x', MARGIN.left).attr('y', MARGIN.top).attr('width', plotWidth)
     .attr('height', plotHeight).attr('fill', 'none').attr('stroke', '#888');
-  svg.append('text').attr('x', MARGIN.left + plotWidth / 2).attr('y', HEIGHT - MARGIN.bottom + 40)
+  svg.append('text').attr('class', 'axis-title').attr('x', MARGIN.left + plotWidth / 2).attr('y', HEIGHT - MARGIN.bottom + 40)
     .attr('text-anchor', 'middle').attr('font-size', 13).text(words.xAxis);
-  svg.append('text').attr('transform', `translate(20,${MARGIN.top + plotHeight / 2}) rotate(-90)`)
+  svg.append('text').attr('class', 'axis-title').attr('transform', `translate(${WIDTH < 600 ? 14 : 20},${MARGIN.top + plotHeight / 2}) rotate(-90)`)
     .attr('text-anchor', 'middle').attr('font-size', 13).text(words.yAxis);
 
   // The plot area, clipped: the buffer line and the faint equilibria at the
@@ -422,29 +464,96 @@ export async function drawPlot(data) {
     .attr('fill', MAIN_COLOR);
   const shapes = EQUILIBRIUM_STYLES.map((st) => symbol(st.shape, FAINT_MARKER * FAINT_MARKER)());
 
-  // Legend below the plot: the main points, the equilibria, the buffer.
-  const entries = [{ label: words.main, kind: 'main' }];
-  for (let k = 1; k <= equilibria; k++) entries.push({ label: words.equilibria[k - 1], kind: k });
-  entries.push({ label: words.fmq, kind: 'fmq' });
+  // Legend below the plot: the main points, the equilibria, the buffer, in
+  // as many centred rows as the width needs.
   const legend = svg.append('g').attr('class', 'legend').attr('font-size', 12);
-  // Item widths from an estimate of the label widths (about 0.6 em a character).
-  const widths = entries.map((e) => 14 + e.label.length * 7 + 28);
-  let at = WIDTH / 2 - widths.reduce((a, b) => a + b, 0) / 2 + 10;
-  const starts = widths.map((w) => { const s0 = at; at += w; return s0; });
-  entries.forEach((e, n) => {
-    const g = legend.append('g').attr('transform', `translate(${starts[n].toFixed(1)},${HEIGHT - 24})`);
-    if (e.kind === 'main') {
-      g.append('circle').attr('r', MAIN_MARKER / 2).attr('fill', MAIN_COLOR).attr('stroke', 'white');
-    } else if (e.kind === 'fmq') {
-      g.append('line').attr('x1', -10).attr('x2', 10).attr('stroke', FMQ_COLOR)
-        .attr('stroke-width', 1.2).attr('stroke-dasharray', '6 4');
-    } else {
-      g.append('path').attr('d', shapes[e.kind - 1]).attr('fill', EQUILIBRIUM_STYLES[e.kind - 1].color)
-        .attr('fill-opacity', FAINT_OPACITY.toFixed(3));
+  place.rows.forEach((row, r) => {
+    const rowWidth = row.reduce((sum, n) => sum + place.widths[n], 0);
+    let at = WIDTH / 2 - rowWidth / 2 + 10;
+    const baseline = HEIGHT - 24 - 20 * (place.rows.length - 1 - r);
+    for (const n of row) {
+      const e = legendEntries[n];
+      const g = legend.append('g').attr('transform', `translate(${at.toFixed(1)},${baseline})`);
+      at += place.widths[n];
+      if (e.kind === 'main') {
+        g.append('circle').attr('class', 'main').attr('r', MAIN_MARKER / 2).attr('fill', MAIN_COLOR).attr('stroke', 'white');
+      } else if (e.kind === 'fmq') {
+        g.append('line').attr('class', 'fmq').attr('x1', -10).attr('x2', 10).attr('stroke', FMQ_COLOR)
+          .attr('stroke-width', 1.2).attr('stroke-dasharray', '6 4');
+      } else {
+        g.append('path').attr('d', shapes[e.kind - 1]).attr('fill', EQUILIBRIUM_STYLES[e.kind - 1].color)
+          .attr('fill-opacity', FAINT_OPACITY.toFixed(3));
+      }
+      g.append('text').attr('x', 14).attr('dy', '0.35em').text(e.label);
     }
-    g.append('text').attr('x', 14).attr('dy', '0.35em').text(e.label);
   });
-  return { node: svg.node(), markers };
+
+  // Where a sample's main point is (null when it has none).
+  const pointOf = (i) => {
+    const p = data.pressure(i);
+    const d = data.deltaFmq(i);
+    if (!(i >= 0 && i < data.count) || !Number.isFinite(p) || !Number.isFinite(d)) return null;
+    return { x: x(p), y: y(d) };
+  };
+  return { node: svg.node(), markers, pointOf };
+}
+
+// Marks the main point of sample `i` with a ring (-1 or a sample without a
+// point: none), on top of everything else.
+export function markSample(node, pointOf, i) {
+  let ring = node.querySelector('circle.focus-ring');
+  const at = i >= 0 ? pointOf(i) : null;
+  if (!at) {
+    if (ring) ring.remove();
+    return false;
+  }
+  if (!ring) {
+    ring = document.createElementNS('http://www.w3.org/2000/svg', 'circle');
+    ring.setAttribute('class', 'focus-ring');
+    ring.setAttribute('r', String(MAIN_MARKER / 2 + 4));
+    ring.setAttribute('fill', 'none');
+    ring.setAttribute('stroke', '#e07000');
+    ring.setAttribute('stroke-width', '3');
+    node.append(ring);
+  }
+  ring.setAttribute('cx', at.x.toFixed(2));
+  ring.setAttribute('cy', at.y.toFixed(2));
+  ring.dataset.sample = String(i);
+  return true;
+}
+
+// The keyboard on the plot: it takes focus, and the arrow keys (Home, End)
+// go from sample to sample among those with a main point, in the order of
+// the file; each is marked, and `show(sample, at)` tells about it (`at`: its
+// place on the screen).
+export function attachKeyboard(node, data, pointOf, show) {
+  const withPoint = [];
+  for (let i = 0; i < data.count; i++) if (pointOf(i)) withPoint.push(i);
+  node.setAttribute('tabindex', withPoint.length > 0 ? '0' : '-1');
+  let at = -1;
+  const go = (n) => {
+    at = Math.max(0, Math.min(withPoint.length - 1, n));
+    const i = withPoint[at];
+    markSample(node, pointOf, i);
+    const p = pointOf(i);
+    show(i, new DOMPoint(p.x, p.y).matrixTransform(node.getScreenCTM()));
+  };
+  node.addEventListener('keydown', (e) => {
+    if (withPoint.length === 0) return;
+    const moves = { ArrowRight: at + 1, ArrowDown: at + 1, ArrowLeft: at - 1, ArrowUp: at - 1,
+                    Home: 0, End: withPoint.length - 1 };
+    if (!(e.key in moves)) return;
+    e.preventDefault();
+    go(at < 0 ? 0 : moves[e.key]);
+  });
+  node.addEventListener('focus', () => {
+    if (withPoint.length > 0 && at < 0) go(0);
+  });
+  // A sample marked from elsewhere (the results table) is where the keys go on.
+  return (i) => {
+    const n = withPoint.indexOf(i);
+    if (n >= 0) at = n;
+  };
 }
 
 // The plot as the text of an SVG file.
@@ -460,11 +569,11 @@ export function svgToPng(text, scale = 2) {
     const img = new Image();
     img.onload = () => {
       const canvas = document.createElement('canvas');
-      canvas.width = WIDTH * scale;
-      canvas.height = HEIGHT * scale;
+      canvas.width = img.width * scale;
+      canvas.height = img.height * scale;
       const ctx = canvas.getContext('2d');
       ctx.scale(scale, scale);
-      ctx.drawImage(img, 0, 0, WIDTH, HEIGHT);
+      ctx.drawImage(img, 0, 0, img.width, img.height);
       URL.revokeObjectURL(url);
       canvas.toBlob((png) => (png ? resolve(png) : reject(new Error('PNG failed'))), 'image/png');
     };

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report of a run and its monospaced view.
 //
+// A report under 4 MiB is shown whole, as the text of the view once its run
+// has ended, so that the browser's find, select-all and copy and screen
+// readers have all of it. A larger one, and any report while its run goes,
+// is shown by lines:
 // The report is written by the worker into a file of the origin private file
 // system; the page keeps only where each piece the worker wrote begins (its
 // byte offset and its first line; pieces are about 1 MiB, each ending at a
@@ -10,18 +14,10 @@
 // file itself: the report's exact bytes. Where the browser has no such files,
 // the worker sends the bytes and the pieces are kept as Blobs instead.
 
-const utf8 = new TextDecoder('utf-8', { fatal: true });
-const latin1 = new TextDecoder('iso-8859-1');
+import { decodeText as decode } from './text.js';
 
-// Report bytes as text: UTF-8, or Latin-1 when they are not valid UTF-8
-// (as the desktop window shows a report).
-function decode(buffer) {
-  try {
-    return utf8.decode(buffer);
-  } catch (e) {
-    return latin1.decode(buffer);
-  }
-}
+// Reports below this size are shown whole once their run has ended.
+export const WHOLE_BELOW = 4 << 20;
 
 export class ReportStore {
   constructor() {
@@ -65,10 +61,19 @@ export class ReportStore {
   }
 
   // The whole report: the file (once the worker has closed it), or a Blob of
-  // the pieces.
+  // the pieces; only the bytes told so far (a cancelled run's worker may have
+  // written more before it was stopped).
   async blob() {
-    if (this.handle) return (await this.handle).getFile();
+    if (this.handle) {
+      const file = await (await this.handle).getFile();
+      return file.size > this.size ? file.slice(0, this.size, 'text/plain') : file;
+    }
     return new Blob(this.pieces.map((p) => p.blob), { type: 'text/plain' });
+  }
+
+  // The whole report as text.
+  async text() {
+    return decode(await (await this.blob()).arrayBuffer());
   }
 
   async pieceBytes(piece) {
@@ -144,8 +149,14 @@ export class ReportView {
     this.spacer.className = 'report-spacer';
     this.pre = document.createElement('pre');
     this.pre.className = 'report-lines';
-    box.replaceChildren(this.spacer, this.pre);
+    // The line last gone to (a sample, a match), marked behind the text.
+    this.marker = document.createElement('div');
+    this.marker.className = 'report-mark';
+    this.marker.hidden = true;
+    box.replaceChildren(this.spacer, this.marker, this.pre);
     this.first = 0;
+    this.whole = false;  // the whole report is the text of `pre`
+    this.marked = -1;
     this.generation = 0;
     this.queued = null;
     box.addEventListener('scroll', () => this.schedule());
@@ -167,7 +178,54 @@ export class ReportView {
     return Math.ceil(this.box.clientHeight / LINE_HEIGHT) + 1;
   }
 
+  // Shows `text`, the whole report, as the view's text.
+  showWhole(text) {
+    ++this.generation;  // a render under way is stale
+    this.whole = true;
+    this.spacer.style.height = '0px';
+    this.pre.style.top = '0px';
+    this.pre.dataset.first = '0';
+    this.pre.textContent = text.endsWith('\n') ? text.slice(0, -1) : text;
+    this.first = 0;
+    this.placeMark();
+  }
+
+  // Back to lines read as they are scrolled to (a new run).
+  showLines() {
+    this.whole = false;
+    this.mark(-1);
+    this.schedule();
+  }
+
+  // Marks line `line` (-1: none).
+  mark(line) {
+    this.marked = line;
+    this.placeMark();
+  }
+
+  placeMark() {
+    const total = this.store.lineCount;
+    if (this.marked < 0 || this.marked >= total) {
+      this.marker.hidden = true;
+      return;
+    }
+    let top;
+    if (this.whole || total * LINE_HEIGHT <= MAX_HEIGHT) {
+      top = this.marked * LINE_HEIGHT;
+    } else {
+      const offset = this.marked - this.first;
+      if (offset < 0 || offset > this.visibleLines()) {
+        this.marker.hidden = true;
+        return;
+      }
+      top = parseFloat(this.pre.style.top || '0') + offset * LINE_HEIGHT;
+    }
+    this.marker.style.top = `${top}px`;
+    this.marker.hidden = false;
+  }
+
   async render() {
+    if (this.whole) return;
     const total = this.store.lineCount;
     const height = Math.min(total * LINE_HEIGHT, MAX_HEIGHT);
     this.spacer.style.height = `${height}px`;
@@ -191,12 +249,13 @@ export class ReportView {
     this.pre.style.top = `${offset}px`;
     this.pre.dataset.first = String(first);
     this.pre.textContent = lines.join('\n');
+    this.placeMark();
   }
 
-  // Scrolls so that `line` is the first line shown (for keyboard and tests).
+  // Scrolls so that `line` is the first line shown.
   async scrollToLine(line) {
     const total = this.store.lineCount;
-    if (total * LINE_HEIGHT <= MAX_HEIGHT) {
+    if (this.whole || total * LINE_HEIGHT <= MAX_HEIGHT) {
       this.box.scrollTop = line * LINE_HEIGHT;
     } else {
       const room = Math.max(1, Math.min(total * LINE_HEIGHT, MAX_HEIGHT) - this.box.clientHeight);

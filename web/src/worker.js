@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's worker: runs the calculation module (ormic_web.js/.wasm) on the
-// chosen file and streams the report, the results table and the plot points
-// back to the page. A run ends with status 0 (done), 1 (input or file
-// error), 2 (cancelled) or 3 (the module itself failed). One worker is one
-// window session of both programs: the module instance lives as long as the
-// worker, and with it each program's calculation state, so stored analyses
-// carry over from run to run.
+// chosen file and streams the report, the results table, the rows of the
+// results shown on screen and the plot points back to the page. A run ends
+// with status 0 (done), 1 (input or file error), 2 (cancelled) or 3 (the
+// module itself failed). One worker is one window session of both programs:
+// the module instance lives as long as the worker, and with it each
+// program's calculation state, so stored analyses carry over from run to run
+// until the page resets them. Between runs it also searches a report for the
+// page's find.
 //
 // The report and the results table of a run are written into files of the
 // origin private file system (one pair per run, through synchronous access
@@ -17,12 +19,15 @@
 /* global createOrmic */
 import { LinePieces } from './line_pieces.js';
 import { RUN_FOLDER, sessionOfRunFile, sessionLockName } from './run_files.js';
-import { joinRows } from './text.js';
+import { ScreenRows, findInBlob, joinRows } from './text.js';
 
 importScripts('ormic_web.js');
 
 // Report bytes are sent in pieces of whole lines of about this size.
 const PIECE = 1 << 20;
+// The module's pieces of a report when the run can only be stopped with the
+// worker.
+const SMALL_PIECE = 1 << 16;
 // Progress, table rows and plot points go to the page at most this often (ms).
 const POST_EVERY = 100;
 
@@ -31,6 +36,7 @@ let run = null;         // what the run in progress has not sent yet
 let session = null;     // the page's session: names its run files
 let folder = null;      // Promise of the folder of run files, or of null (no such files)
 let runCount = 0;
+let described = null;   // what the module describes (see ormic_describe)
 let initDone;
 const initialized = new Promise((resolve) => { initDone = resolve; });
 
@@ -100,9 +106,13 @@ function newRun(files) {
     newlines: 0,      // line ends not told yet
     lastByte: -1,
     rows: [],
+    // The rows of the results on screen, parsed from the table's rows.
+    screen: null,
     names: [],
     values: [],  // per point: pressure, deltaFmq, sigma, four equilibrium ΔFMQ
     samples: 0,
+    bytesRead: 0,
+    fileBytes: 0,
     lastPost: performance.now(),
   };
 }
@@ -141,6 +151,8 @@ function sendReport(final) {
 
 function sendResults() {
   const r = run;
+  const shown = r.screen.take();
+  if (shown.length > 0) postMessage({ type: 'results', rows: shown });
   if (r.rows.length > 0) {
     const bytes = joinRows(r.rows);
     r.rows = [];
@@ -165,7 +177,9 @@ const ready = createOrmic({
     run.report.add(bytes);
     if (run.report.size >= PIECE) sendReport(false);
   },
-  onTableRow(rows) {
+  onTableRow(rows, facts) {
+    // The header row has no facts; the rows on screen know their columns.
+    if (facts && facts.length > 0) run.screen.add(rows, facts);
     const files = run.files;
     if (files) {
       files.table.write(rows, { at: files.tableSize });
@@ -180,14 +194,16 @@ const ready = createOrmic({
     run.values.push(pressure, deltaFmq, sigma, ...equilibria);
   },
   // Called every few samples: true stops the run.
-  onProgress() {
+  onProgress(samples, bytesRead, fileBytes) {
     const r = run;
+    r.bytesRead = bytesRead;
+    r.fileBytes = fileBytes;
     const now = performance.now();
     if (now - r.lastPost >= POST_EVERY) {
       r.lastPost = now;
       sendReport(false);
       sendResults();
-      postMessage({ type: 'progress', samples: r.samples });
+      postMessage({ type: 'progress', samples: r.samples, bytesRead, fileBytes });
     }
     return cancelFlag !== null && Atomics.load(cancelFlag, 0) !== 0;
   },
@@ -196,12 +212,21 @@ const ready = createOrmic({
 // page learns from the module what it offers and how it words things.
 ready.then(() => initialized).then(() => folder).then(async () => {
   const ormic = await ready;
-  postMessage({ type: 'ready', described: JSON.parse(ormic.UTF8ToString(ormic._ormic_describe())) });
+  described = JSON.parse(ormic.UTF8ToString(ormic._ormic_describe()));
+  postMessage({ type: 'ready', described, notes: sessionNotes(ormic) });
 }, (e) => postMessage({ type: 'fatal', message: String(e && e.message || e) }));
 
 // A string the module hands back.
 function text(ormic, fn, types, args) {
   return ormic.UTF8ToString(ormic.ccall(fn, 'number', types, args));
+}
+
+// For each program, the line that tells that its next run uses what earlier
+// runs stored (empty: nothing stored yet).
+function sessionNotes(ormic) {
+  const notes = {};
+  for (const p of described.programs) notes[p.name] = text(ormic, 'ormic_session_note', ['string'], [p.name]);
+  return notes;
 }
 
 onmessage = async (event) => {
@@ -226,6 +251,25 @@ onmessage = async (event) => {
     postMessage({ type: 'point-text', id: msg.id, text: lines });
     return;
   }
+  if (msg.type === 'reset') {
+    const ormic = await ready;
+    ormic._ormic_reset();
+    postMessage({ type: 'session', notes: sessionNotes(ormic) });
+    return;
+  }
+  if (msg.type === 'find') {
+    // The report is read piece by piece from its file or Blob: however
+    // large, it is never held whole.
+    let line = -1;
+    let error = null;
+    try {
+      line = findInBlob(msg.blob, msg.query, msg.from);
+    } catch (e) {
+      error = String((e && e.message) || e);
+    }
+    postMessage({ type: 'found', id: msg.id, line, error });
+    return;
+  }
   if (msg.type !== 'run') return;
   const ormic = await ready;
   // The names of this run's report and table, as the desktop names them.
@@ -243,12 +287,17 @@ onmessage = async (event) => {
   try { FS.mkdir(dir); } catch (e) { /* made by an earlier run */ }
   FS.mount(FS.filesystems.WORKERFS, { files: [msg.file] }, dir);
   run = newRun(files);
+  const shown = described.programs.find((p) => p.name === msg.program);
+  run.screen = new ScreenRows(shown ? shown.screen : [], described.screenRows);
   const started = performance.now();
   let status;
   let failure = null;
   try {
-    status = ormic.ccall('ormic_run', 'number', ['string', 'number', 'string', 'string'],
-                         [msg.program, msg.oldMethod ? 1 : 0, `${dir}/${msg.file.name}`, msg.sheet || '']);
+    // Without the shared flag the page can only stop this worker: the report
+    // then goes to it in smaller pieces, so that little of it is lost.
+    status = ormic.ccall('ormic_run', 'number', ['string', 'number', 'string', 'string', 'number'],
+                         [msg.program, msg.oldMethod ? 1 : 0, `${dir}/${msg.file.name}`, msg.sheet || '',
+                          cancelFlag ? 0 : SMALL_PIECE]);
   } catch (e) {
     // The module stopped (out of memory, or a fault): it cannot go on.
     status = 3;
@@ -260,7 +309,11 @@ onmessage = async (event) => {
   sendReport(true);
   sendResults();
   if (files) await closeRunFiles(files);
-  const done = { type: 'done', status, seconds, samples: run.samples, failure, file: msg.file.name };
+  const done = {
+    type: 'done', status, seconds, samples: run.samples, failure, file: msg.file.name,
+    warnings: status === 3 ? '' : ormic.UTF8ToString(ormic._ormic_warning_summary()),
+    notes: status === 3 ? null : sessionNotes(ormic),
+  };
   if (status === 1) {
     done.error = {
       kind: ormic._ormic_error_kind(),

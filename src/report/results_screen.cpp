@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report/results_screen.h"
+
+#include <algorithm>
+
+namespace ormic {
+
+namespace {
+
+int ColumnIndex(const std::vector<ResultColumn>& columns, std::string_view name) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string Counted(std::size_t n, std::string_view what) {
+  std::string text = std::to_string(n);
+  text += ' ';
+  text += what;
+  if (n != 1) text += 's';
+  return text;
+}
+
+// 1234567 -> "1,234,567"
+std::string Grouped(std::int64_t n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return n < 0 ? "-" + digits : digits;
+}
+
+}  // namespace
+
+std::string SessionNote(std::int64_t samples) {
+  if (samples <= 0) return {};
+  return "Stored analyses from earlier runs are in use (" + Grouped(samples) +
+         (samples == 1 ? " sample" : " samples") +
+         " so far): a sample that lacks a phase takes the analysis stored last for it.";
+}
+
+std::vector<ScreenColumn> ScreenColumns(const Assemblage& a) {
+  const std::vector<ResultColumn> columns = ResultColumns(a);
+  std::vector<ScreenColumn> shown;
+  const auto add = [&](std::string heading, std::string_view value, std::string_view sigma,
+                       int decimals, bool fit = false) {
+    const int at = ColumnIndex(columns, value);
+    if (at < 0) return;
+    shown.push_back({std::move(heading), at, sigma.empty() ? -1 : ColumnIndex(columns, sigma),
+                     decimals, fit});
+  };
+  add("Sample", "sample", {}, -1);
+  add("P (kbar)", "pressure_kbar", {}, -1);
+  add("T (°C)", "temperature_C", {}, -1);
+  for (const Reaction& r : a.reactions) {
+    const std::string label(r.label);
+    add("ΔFMQ " + label + " ± 1σ", label + "_dFMQ", label + "_sigma", 2);
+  }
+  add("ΔFMQ mean ± 1σ", "mean_dFMQ", "mean_sigma", 2);
+  add("f (limit)", "mean_f", {}, 2, true);
+  add("Warnings", "warnings", {}, -1);
+  add("Withheld", "withheld", {}, -1);
+  return shown;
+}
+
+std::optional<bool> FitWithinLimit(const SampleResults& r) {
+  if (!r.meanFormed) return std::nullopt;
+  return r.meanFit <= r.assemblage->MethodOf(r.oldMethod).fitLimit;
+}
+
+std::string_view WarningText(std::string_view reportLine) {
+  constexpr std::string_view kPrefix = "* warning: ";
+  if (reportLine.substr(0, kPrefix.size()) == kPrefix) reportLine.remove_prefix(kPrefix.size());
+  return reportLine;
+}
+
+void WarningTally::Add(const SampleResults& r) {
+  if (r.warnings.empty()) return;
+  ++samples_;
+  for (std::size_t i = 0; i < r.warnings.size(); ++i) {
+    ++warnings_;
+    const std::string_view text = WarningText(r.warnings[i]);
+    auto kind = std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind& k) { return k.text == text; });
+    if (kind == kinds_.end()) {
+      if (kinds_.size() >= kMaxKinds) continue;
+      kinds_.push_back({std::string(text)});
+      kind = kinds_.end() - 1;
+    }
+    ++kind->warnings;
+    // A kind counts a sample once, however often the sample has it.
+    bool again = false;
+    for (std::size_t j = 0; j < i && !again; ++j) again = WarningText(r.warnings[j]) == text;
+    if (!again) ++kind->samples;
+  }
+}
+
+std::string WarningTally::Summary() const {
+  if (warnings_ == 0) return {};
+  std::vector<const Kind*> order;
+  for (const Kind& k : kinds_) order.push_back(&k);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Kind* a, const Kind* b) { return a->samples > b->samples; });
+  std::string line = Counted(warnings_, "warning") + " in " + Counted(samples_, "sample") + ": ";
+  std::size_t told = 0;
+  for (std::size_t i = 0; i < order.size() && i < kShownKinds; ++i) {
+    if (i > 0) line += "; ";
+    line += order[i]->text + " (" + Counted(order[i]->samples, "sample") + ")";
+    told += order[i]->warnings;
+  }
+  if (told < warnings_) line += "; and " + Counted(warnings_ - told, "other warning");
+  return line;
+}
+
+}  // namespace ormic

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The results of a run as the window and the page show them on screen: some
+// of the results table's columns (the sample, P, T, ΔFMQ of each equilibrium
+// and of the weighted mean with its 1σ, f against its limit, the warnings
+// and why results were withheld, as far as the table has them), whether a
+// sample's f lies within its method's limit, and a one-line summary of the
+// run's warnings. Both shells take all of it from here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/results_table.h"
+
+namespace ormic {
+
+struct ScreenColumn {
+  std::string heading;  // "ΔFMQ R1 ± 1σ"
+  int value = -1;       // the results column shown (its index in ResultColumns)
+  int sigma = -1;       // the column of its ±1σ; -1: none
+  int decimals = -1;    // digits after the point; -1: the value as the table has it
+  bool fit = false;     // the weighted mean's f, shown against its method's limit
+};
+
+// A run's first rows shown on screen at most; the results table (the CSV
+// file) always has them all.
+inline constexpr std::size_t kScreenRowLimit = 50000;
+
+// The columns shown, in this order, of those ResultColumns(a) has: sample,
+// pressure_kbar, temperature_C, RK_dFMQ with RK_sigma for every reaction,
+// mean_dFMQ with mean_sigma, mean_f, warnings, withheld.
+std::vector<ScreenColumn> ScreenColumns(const Assemblage& a);
+
+// Whether the weighted mean's f is within the limit of the sample's method
+// (the 95 % point of f); nothing where the method forms no mean.
+std::optional<bool> FitWithinLimit(const SampleResults& r);
+
+// The line that tells that a session's next run uses what earlier runs
+// stored, after `samples` samples (reported or not) since the session began
+// or was reset: "Stored analyses from earlier runs are in use (1,234 samples
+// so far): ..."; empty for none.
+std::string SessionNote(std::int64_t samples);
+
+// A warning without the report's "* warning: " in front of it.
+std::string_view WarningText(std::string_view reportLine);
+
+// Counts the warnings of a run's samples by their text, for one line above
+// the results: "12 warnings in 6 samples: no ol line in this sample; the
+// stored ol analysis was used (6 samples); garnet Fe3 estimated from
+// temperature (6 samples)". The most frequent kinds first (the earlier
+// first among equals), at most kShownKinds of them, then how many other
+// warnings there are.
+class WarningTally {
+ public:
+  static constexpr std::size_t kShownKinds = 3;
+
+  void Add(const SampleResults& r);
+  void Clear() { *this = WarningTally(); }
+  std::size_t warnings() const { return warnings_; }
+  // The summary; empty when no sample had a warning.
+  std::string Summary() const;
+
+ private:
+  struct Kind {
+    std::string text;
+    std::size_t samples = 0;   // that have it
+    std::size_t warnings = 0;  // of this kind
+  };
+  // Warnings of kinds beyond this many are counted, not told apart.
+  static constexpr std::size_t kMaxKinds = 64;
+  std::vector<Kind> kinds_;  // in the order they first came
+  std::size_t warnings_ = 0;
+  std::size_t samples_ = 0;  // with at least one warning
+};
+
+}  // namespace ormic

@@ -166,6 +166,33 @@ std::string PtChoicesText(const Assemblage& a) {
   return text;
 }
 
+PtChoiceList PtChoicesOf(const Assemblage& a) {
+  PtChoiceList list;
+  if (a.ptHost == PtHost::kNone) return list;
+  const tb::Assemblage kind = ThermobarAssemblage(a);
+  const tb::Pairing fallback = PairingOf(a, {});
+  const auto entry = [](const tb::Calibration& c, bool isDefault) {
+    return PtCalibrationEntry{std::string(c.key), std::string(c.name), std::string(c.reference),
+                              std::string(c.caveat), isDefault};
+  };
+  for (const tb::Thermometer t : tb::Thermometers(kind)) {
+    list.thermometers.push_back(entry(tb::ThermometerInfo(t), t == fallback.thermometer));
+  }
+  if (kind == tb::Assemblage::kGarnet) {
+    for (const tb::Barometer b : tb::Barometers()) {
+      list.barometers.push_back(entry(tb::BarometerInfo(b), b == fallback.barometer));
+    }
+  }
+  return list;
+}
+
+std::string PtPairingOf(const Assemblage& a, std::string_view thermometer,
+                        std::string_view barometer) {
+  std::string key(thermometer);
+  if (ThermobarAssemblage(a) == tb::Assemblage::kGarnet) key.append(":").append(barometer);
+  return key;
+}
+
 void SolveSamplePt(CalcState& st, const ReadLine (&lines)[3]) {
   const Assemblage& a = *st.assemblage;
   SamplePt& pt = st.sample.pt;

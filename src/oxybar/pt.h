@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "state/calc_state.h"
 
@@ -42,6 +43,26 @@ std::string PtAdviceText(const Assemblage& a);
 // The choices of an assemblage, one per line, with their references and the
 // default marked (the batch mode's --pt list).
 std::string PtChoicesText(const Assemblage& a);
+
+// The thermobarometers of an assemblage as a shell lists them: key, short
+// name, full reference and what a user should know, in the order offered.
+struct PtCalibrationEntry {
+  std::string key;
+  std::string name;
+  std::string reference;
+  std::string caveat;
+  bool isDefault = false;
+};
+struct PtChoiceList {
+  std::vector<PtCalibrationEntry> thermometers;
+  std::vector<PtCalibrationEntry> barometers;  // empty: T alone, at a given P
+};
+PtChoiceList PtChoicesOf(const Assemblage& a);
+
+// "NG09:NG85" of a thermometer and a barometer key; the thermometer alone
+// where the assemblage has no barometers.
+std::string PtPairingOf(const Assemblage& a, std::string_view thermometer,
+                        std::string_view barometer);
 
 // Solves the P and T of the sample from its three lines (as read, the sample's
 // given P and T in st.sample) and sets st.sample.pt; when the solve succeeds,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QByteArray>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -46,6 +47,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "oxybar/pt.h"
 #include "run/run_error.h"
 #include "shell/plot_window.h"
 #include "shell/report_view.h"
@@ -155,6 +157,11 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, const Rec
 }
 
 // A caption for a button or check box: "&" is shown, not taken as a mnemonic.
+// Text the calculation core words (UTF-8).
+QString FromCore(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QString ShownAsIs(const char* caption) {
   return QString::fromLatin1(caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
@@ -400,6 +407,7 @@ void MainWindow::BuildLayout() {
   auto* sessionButton = new QToolButton(tabs_);
   auto* sessionMenu = new QMenu(sessionButton);
   sessionMenu->addAction(resetAction_);
+  BuildPtMenu(sessionMenu);
   sessionButton->setObjectName(QStringLiteral("Session"));
   sessionButton->setText(QStringLiteral("Session"));
   sessionButton->setMenu(sessionMenu);
@@ -566,6 +574,7 @@ void MainWindow::ShowReport(RunJob& job) {
 void MainWindow::SetRunning(bool running) {
   runButton_->setEnabled(!running);
   oldMethodBox_->setEnabled(!running);
+  if (ptMenu_ != nullptr) ptMenu_->setEnabled(!running);
   plotButton_->setEnabled(!running && lastPlot_.has_value());
   resetAction_->setEnabled(!running && sessionSamples_ > 0);
   if (running) {
@@ -573,6 +582,7 @@ void MainWindow::SetRunning(bool running) {
   } else {
     unsetCursor();
     SetMethodFromCheckBox();
+    SetPtFromMenu();
   }
 }
 
@@ -638,12 +648,72 @@ void MainWindow::ResetStoredAnalyses() {
   if (running()) return;
   state_ = std::make_unique<CalcState>(*program_);
   SetMethodFromCheckBox();
+  SetPtFromMenu();
   sessionSamples_ = 0;
   resultsPage_->ShowSession(0);
   resetAction_->setEnabled(false);
 }
 
 void MainWindow::OldMethodToggled() { SetMethodFromCheckBox(); }
+
+void MainWindow::BuildPtMenu(QMenu* menu) {
+  const PtChoiceList choices = PtChoicesOf(*program_);
+  if (choices.thermometers.empty()) return;
+  ptMenu_ = menu->addMenu(QStringLiteral("P and T"));
+  ptMenu_->setObjectName(QStringLiteral("PtMenu"));
+  ptMenu_->setToolTipsVisible(true);
+  auto* source = new QActionGroup(ptMenu_);
+  QAction* given = ptMenu_->addAction(QStringLiteral("As given in the file"));
+  given->setObjectName(QStringLiteral("PtAsGiven"));
+  given->setCheckable(true);
+  given->setChecked(true);
+  source->addAction(given);
+  ptFromAnalyses_ = ptMenu_->addAction(QStringLiteral("From the analyses"));
+  ptFromAnalyses_->setObjectName(QStringLiteral("PtFromAnalyses"));
+  ptFromAnalyses_->setCheckable(true);
+  ptFromAnalyses_->setToolTip(FromCore(PtAdviceText(*program_)));
+  source->addAction(ptFromAnalyses_);
+
+  // One exclusive group per kind; each entry shows its reference.
+  const auto group = [this](const QString& title, const std::vector<PtCalibrationEntry>& list) {
+    auto* g = new QActionGroup(ptMenu_);
+    ptMenu_->addSection(title);
+    for (const PtCalibrationEntry& e : list) {
+      QAction* action = ptMenu_->addAction(
+          FromCore(e.key) + QStringLiteral("  ") + FromCore(e.name));
+      action->setObjectName(QStringLiteral("Pt") + FromCore(e.key));
+      action->setData(FromCore(e.key));
+      action->setCheckable(true);
+      action->setChecked(e.isDefault);
+      QString tip = FromCore(e.reference);
+      if (!e.caveat.empty()) tip += QStringLiteral("\n") + FromCore(e.caveat);
+      action->setToolTip(tip);
+      g->addAction(action);
+    }
+    return g;
+  };
+  ptThermometers_ = group(QStringLiteral("Thermometer"), choices.thermometers);
+  if (!choices.barometers.empty()) {
+    ptBarometers_ = group(QStringLiteral("Barometer"), choices.barometers);
+  }
+  connect(ptMenu_, &QMenu::triggered, this, [this] { SetPtFromMenu(); });
+  SetPtFromMenu();
+}
+
+void MainWindow::SetPtFromMenu() {
+  if (ptMenu_ == nullptr || running()) return;
+  const bool on = ptFromAnalyses_->isChecked();
+  for (QActionGroup* g : {ptThermometers_, ptBarometers_}) {
+    if (g != nullptr) g->setEnabled(on);
+  }
+  const auto checked = [](QActionGroup* g) {
+    return g != nullptr && g->checkedAction() != nullptr
+               ? g->checkedAction()->data().toString().toStdString()
+               : std::string();
+  };
+  state_->pt.on = on;
+  state_->pt.pairing = PtPairingOf(*program_, checked(ptThermometers_), checked(ptBarometers_));
+}
 
 void MainWindow::SetMethodFromCheckBox() {
   // During a run the state is the worker's; the box is read again at its end.

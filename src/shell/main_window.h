@@ -18,6 +18,8 @@
 #include "shell/run_dialogs.h"
 
 class QAction;
+class QActionGroup;
+class QMenu;
 class QCheckBox;
 class QCloseEvent;
 class QEvent;
@@ -108,6 +110,9 @@ class MainWindow : public QWidget {
   void BuildLayout();
   void PlaceBevelAndReport();
   void SetMethodFromCheckBox();
+  // The Session menu's P and T: as given, or from the analyses with a pairing.
+  void BuildPtMenu(QMenu* menu);
+  void SetPtFromMenu();
   // Takes a drag that carries a sample file; false leaves it to others.
   bool TakeFileDrag(QEvent* event);
   void SetRunning(bool running);
@@ -143,6 +148,10 @@ class MainWindow : public QWidget {
   QStackedLayout* reportStack_ = nullptr;  // the memo or the view of a large report
   ResultsPage* resultsPage_ = nullptr;
   QAction* resetAction_ = nullptr;
+  QMenu* ptMenu_ = nullptr;
+  QAction* ptFromAnalyses_ = nullptr;
+  QActionGroup* ptThermometers_ = nullptr;
+  QActionGroup* ptBarometers_ = nullptr;
   std::int64_t sessionSamples_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Run command as a user meets it: choose a file, see the report and the
 // caption; cancel; a failed run; the method check box between two runs.
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -312,6 +313,62 @@ class WindowRunTest : public QObject {
     w.dialogs.WillChoose(input);
     ClickRun(w);
     QVERIFY(w.memoText().contains(newMethod));
+    QCOMPARE(w.dialogs.errors, QStringList());
+  }
+
+  // Session > P and T: from the analyses with the chosen pairing for the
+  // next runs, the thermometer and barometer entries only then; a reset of
+  // the stored analyses keeps the choice; as given again, the report is the
+  // first one byte for byte.
+  void ptOfNextRun_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("choose");
+    QTest::addColumn<QString>("headLine");
+    QTest::newRow("vantor") << "vantor" << QStringList{"PtHA84", "PtBKN"}
+                            << "P and T from the analyses: HA84 (Harley 1984, eq. 11) with BKN";
+    QTest::newRow("brenmar") << "brenmar" << QStringList{"PtOW87"}
+                             << "T from the analyses: OW87 (O'Neill & Wall 1987, eq. 20)";
+  }
+  void ptOfNextRun() {
+    QFETCH(QString, program);
+    QFETCH(QStringList, choose);
+    QFETCH(QString, headLine);
+    QTemporaryDir dir;
+    const QString input = dir.filePath("xeno.txt");
+    WriteFile(input, SampleFor(program));
+    ScriptedWindow w(program);
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    const auto action = [&w](const QString& name) {
+      return w.form.findChild<QAction*>(name);
+    };
+    QVERIFY(action("PtAsGiven")->isChecked());
+    QVERIFY(!action(choose.first())->isEnabled());
+
+    w.dialogs.WillChoose(input);
+    ClickRun(w);
+    const QString given = w.memoText();
+    QVERIFY(!given.contains("from the analyses"));
+
+    action("PtFromAnalyses")->trigger();
+    for (const QString& name : choose) {
+      QVERIFY(action(name)->isEnabled());
+      action(name)->trigger();
+    }
+    QVERIFY(w.form.state().pt.on);
+    action("ResetStoredAnalyses")->trigger();
+    QVERIFY(w.form.state().pt.on);
+    w.dialogs.WillChoose(input);
+    ClickRun(w);
+    const QString computed = w.memoText();
+    QVERIFY2(computed.contains(headLine), qPrintable(computed.left(400)));
+
+    action("PtAsGiven")->trigger();
+    QVERIFY(!w.form.state().pt.on);
+    action("ResetStoredAnalyses")->trigger();
+    w.dialogs.WillChoose(input);
+    ClickRun(w);
+    QCOMPARE(w.memoText(), given);
     QCOMPARE(w.dialogs.errors, QStringList());
   }
 };

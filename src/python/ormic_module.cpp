@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -298,18 +299,17 @@ class AnalysisFrame {
 // ---------------------------------------------------------------------------
 // Results as the --csv table holds them
 
-// The values of every reported sample, one vector per column of the results
-// table.
+// The values of every sample, one vector per column of the results table
+// with the list of warnings as well.
 class ResultFrame : public SampleObserver {
  public:
-  explicit ResultFrame(const Assemblage& a) : columns_(ResultColumns(a)) {
-    texts_.resize(columns_.size());
-    numbers_.resize(columns_.size());
+  explicit ResultFrame(const Assemblage& a) : columns_(ResultColumns(a, Options())) {
+    values_.resize(columns_.size());
   }
 
   void OnSampleResults(const CalcState& st) override {
     Collector collector{*this};
-    VisitResultRow(ExtractSampleResults(st), collector);
+    VisitResultRow(ExtractSampleResults(st), collector, Options());
     ++rows_;
   }
 
@@ -319,31 +319,77 @@ class ResultFrame : public SampleObserver {
     py::list order;
     for (std::size_t c = 0; c < columns_.size(); ++c) {
       const py::str name(columns_[c].name);
+      const Values& v = values_[c];
       order.append(name);
-      if (columns_[c].kind == ColumnKind::kText) {
-        py::list list(rows_);
-        for (std::size_t r = 0; r < rows_; ++r) list[r] = ToPython(texts_[c][r]);
-        frame[name] = list;
-      } else {
-        frame[name] = py::array_t<double>(static_cast<py::ssize_t>(rows_), numbers_[c].data());
+      switch (columns_[c].kind) {
+        case ColumnKind::kText: {
+          py::list list(rows_);
+          for (std::size_t r = 0; r < rows_; ++r) list[r] = ToPython(v.texts[r]);
+          frame[name] = list;
+          break;
+        }
+        case ColumnKind::kNumber:
+          frame[name] = py::array_t<double>(static_cast<py::ssize_t>(rows_), v.numbers.data());
+          break;
+        case ColumnKind::kBool: {
+          py::list list(rows_);
+          for (std::size_t r = 0; r < rows_; ++r) {
+            list[r] = v.flags[r] < 0 ? py::object(pd.attr("NA")) : py::bool_(v.flags[r] > 0);
+          }
+          frame[name] = pd.attr("array")(list, "dtype"_a = "boolean");
+          break;
+        }
+        case ColumnKind::kTextList: {
+          py::list list(rows_);
+          for (std::size_t r = 0; r < rows_; ++r) {
+            py::list texts;
+            for (const std::string& t : v.lists[r]) texts.append(ToPython(t));
+            list[r] = texts;
+          }
+          frame[name] = pd.attr("Series")(list, "dtype"_a = "object");
+          break;
+        }
       }
     }
     return pd.attr("DataFrame")(frame, "columns"_a = order);
   }
 
  private:
+  static ResultOptions Options() {
+    ResultOptions options;
+    options.warningList = true;
+    return options;
+  }
+
+  struct Values {
+    std::vector<std::string> texts;
+    std::vector<double> numbers;
+    std::vector<signed char> flags;  // -1: missing
+    std::vector<std::vector<std::string>> lists;
+  };
+
   // Takes the values of one row, column by column.
   struct Collector {
     ResultFrame& frame;
     std::size_t column = 0;
-    void Text(std::string_view text) { frame.texts_[column++].emplace_back(text); }
-    void Number(double v) { frame.numbers_[column++].push_back(v); }
-    void Missing() { Number(std::numeric_limits<double>::quiet_NaN()); }
+    Values& Next() { return frame.values_[column++]; }
+    void Text(std::string_view text) { Next().texts.emplace_back(text); }
+    void Number(double v) { Next().numbers.push_back(v); }
+    void Bool(bool v) { Next().flags.push_back(v ? 1 : 0); }
+    void TextList(std::span<const std::string> texts) {
+      Next().lists.emplace_back(texts.begin(), texts.end());
+    }
+    void Missing() {
+      if (frame.columns_[column].kind == ColumnKind::kBool) {
+        Next().flags.push_back(-1);
+      } else {
+        Number(std::numeric_limits<double>::quiet_NaN());
+      }
+    }
   };
 
   std::vector<ResultColumn> columns_;
-  std::vector<std::vector<std::string>> texts_;
-  std::vector<std::vector<double>> numbers_;
+  std::vector<Values> values_;
   std::size_t rows_ = 0;
 };
 
@@ -530,7 +576,7 @@ would stop at, and OSError for a file that cannot be opened or read.)";
 // columns of its results and its methods.
 std::string ProgramDoc(const Assemblage& a) {
   std::string columns;
-  for (const ResultColumn& c : ResultColumns(a)) {
+  for (const ResultColumn& c : ResultColumns(a, ResultOptions{true})) {
     if (!columns.empty()) columns += ", ";
     columns += c.name;
   }
@@ -540,13 +586,16 @@ std::string ProgramDoc(const Assemblage& a) {
   doc.append(
       ": computes every sample of the analyses (a data frame as read_samples\n"
       "gives, or anything pandas.DataFrame() makes one of) in a fresh calculation\n"
-      "state and returns one row per sample whose results are reported, with the\n"
-      "columns of the program's --csv results table: ");
+      "state and returns one row per sample, with the columns of the program's\n"
+      "--csv results table and the warnings as a list: ");
   doc.append(columns);
   doc.append(
       ".\nValues are the calculated doubles, not rounded; NaN where the table has an\n"
-      "empty field (equilibria or a mean the method does not report); warnings\n"
-      "joined by \"; \".\n\nmethod: ");
+      "empty field (equilibria or a mean the method does not report, every result\n"
+      "of a sample whose results are withheld, the reason in `withheld`);\n"
+      "method_key is the method's key, fit_limit the limit of mean_f and fit_ok\n"
+      "whether mean_f is within it (pandas' boolean, NA without a mean); warnings\n"
+      "joined by \"; \" and in warnings_list as a list.\n\nmethod: ");
   doc.append(MethodChoices(a));
   doc.append(
       "; the first is the default.\nRaises InputError for analyses no sample file can say, "

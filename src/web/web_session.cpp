@@ -14,11 +14,12 @@
 //   Module.onTableRow(bytes)         the results table: its header row
 //                                    alone as soon as the report has been
 //                                    created, then the next whole rows, one
-//                                    per reported sample; their bytes as the
-//                                    desktop's NAME_o.csv has them, CR LF
-//                                    included (Uint8Array)
+//                                    per sample (a withheld one with its
+//                                    reason); their bytes as the desktop's
+//                                    NAME_o.csv has them, CR LF included
+//                                    (Uint8Array)
 //   Module.onPlotPoint(name, pressure, deltaFmq, sigma, [r1..r4])
-//                                    per reported sample
+//                                    per sample with results
 //   Module.onProgress(samples, bytesRead, fileBytes)
 //                                    every 64 samples (reported or not);
 //                                    returning true cancels the run before
@@ -117,11 +118,13 @@ class TableRows : public SampleObserver {
   std::string rows_;
 };
 
-// The plot's points for the page, in batches.
+// The plot's points for the page, in batches; a withheld sample has none.
 class PlotPoints : public SampleObserver {
  public:
   void OnSampleResults(const CalcState& st) override {
-    const PlotSample p = PlotSampleFrom(ExtractSampleResults(st));
+    const SampleResults r = ExtractSampleResults(st);
+    if (r.Withheld()) return;
+    const PlotSample p = PlotSampleFrom(r);
     nameAt_.push_back(static_cast<std::uint32_t>(names_.size()));
     names_ += p.name;
     names_.push_back('\0');
@@ -206,6 +209,9 @@ void AppendJsonList(std::string& out, const Range& items, Each each) {
   out += ']';
 }
 
+// The warnings of the last run (ormic_run_warnings).
+RunWarnings runWarnings;
+
 std::string lastError;
 std::string lastErrorPath;
 int lastErrorLine = 0;
@@ -240,19 +246,22 @@ EMSCRIPTEN_KEEPALIVE int ormic_run(const char* program, int oldMethod, const cha
   TableRows rows(*assemblage);
   PlotPoints points;
   PageProgress progress;
+  runWarnings.Clear();
   ObserverList observers;
   observers.Add(&rows);
   observers.Add(&points);
   observers.Add(&progress);
+  observers.Add(&runWarnings);
   int status = 0;
   try {
     SampleReader in;
     TableOptions tableOptions;
     if (sheet != nullptr) tableOptions.sheet = sheet;
-    const std::string reportPath = OpenRunInput(in, inputPath, tableOptions);
+    std::vector<std::string> inputWarnings;
+    const std::string reportPath = OpenRunInput(in, inputPath, tableOptions, &inputWarnings);
     ReportWriter out;
     out.CreateStreaming(reportPath, ReportPiece, nullptr, kPieceSize);
-    RunOpenFiles(st, in, out, observers.Get());
+    RunOpenFiles(st, in, out, observers.Get(), inputWarnings, Assemblages());
   } catch (const RunError& e) {
     lastError = e.cause();
     lastErrorPath = std::string(FileNamePart(e.path()));
@@ -362,6 +371,18 @@ EMSCRIPTEN_KEEPALIVE const char* ormic_point_text(const char* program, int oldMe
   s.sigma = values[2];
   for (int k = 0; k < kMaxReactions; ++k) s.equilibriumDeltaFmq[static_cast<std::size_t>(k)] = values[3 + k];
   answer = PlotPointText(data, s, equilibrium);
+  return answer.c_str();
+}
+
+// The warnings of the last run, as a JSON list of texts (the desktop's batch
+// mode prints each as "vantor: FILE: warning: TEXT"): rows of a table that
+// were not read, and a run in which no sample names a phase of the program
+// ("no sample has a garnet (g) line, so none has results: is this a brenmar
+// file?"). Its report is still the one the reading loop makes.
+EMSCRIPTEN_KEEPALIVE const char* ormic_run_warnings() {
+  using namespace ormic;
+  answer.clear();
+  AppendJsonList(answer, runWarnings.texts(), [&](const std::string& w) { AppendJsonString(answer, w); });
   return answer.c_str();
 }
 

@@ -25,13 +25,16 @@ def compute(program, analyses, method):
 
 
 def assert_frame_equals_table(frame, header, rows):
-    assert list(frame.columns) == header
+    """The frame has the table's columns and values, and the warnings as a
+    list besides."""
+    assert list(frame.columns) == header + ["warnings_list"]
     assert len(frame) == len(rows)
     for i, row in enumerate(rows):
         for column, text in zip(header, row):
             expected = field_value(text, column)
             got = frame.at[i, column]
             assert same_value(got, expected), f"row {i}, {column}: {got!r} != {expected!r}"
+        assert "; ".join(frame.at[i, "warnings_list"]) == frame.at[i, "warnings"]
 
 
 # A second sample file whose only sample gives no olivine: its results depend

@@ -77,7 +77,7 @@ std::string LikelyCause(const CalcState& st, std::span<const Assemblage* const> 
            "; sample files spell them " + Alternatives(spelling, " and ");
   }
   if (minerals.empty()) return {};
-  return ": the samples have " + Alternatives(minerals) +
+  return ": the samples have " + Alternatives(minerals, " and ") +
          " lines: is this a file of another program?";
 }
 

@@ -312,7 +312,10 @@ class FrameAnalyses {
       if (!text.empty()) header.cells.push_back({static_cast<std::uint32_t>(c), false, std::move(text)});
     }
     std::vector<TableRowCells> rows(count);
-    for (std::size_t r = 0; r < count; ++r) rows[r].number = r + 1;
+    for (std::size_t r = 0; r < count; ++r) {
+      rows[r].number = r + 1;
+      rows[r].cells.reserve(names.size());
+    }
     const py::object iloc = frame.attr("iloc");
     for (std::size_t c = 0; c < names.size(); ++c) {
       const auto column = static_cast<std::uint32_t>(c);
@@ -336,6 +339,7 @@ class FrameAnalyses {
         }
       }
     }
+    sheet.rows.reserve(count + 1);
     sheet.rows.push_back(std::move(header));
     for (TableRowCells& row : rows) {
       if (!row.cells.empty()) sheet.rows.push_back(std::move(row));

@@ -8,6 +8,11 @@
 # (make_samples from BIN_DIR_A, or from $MAKE_SAMPLES), e.g. the desktop build against a
 # build configured with -DORMIC_SOFT_EXTENDED=ON, or against the page's module
 # under Node.js: bench/compare_builds.sh build/bin bench/wasm-bin COUNT.
+# Against a build A from before the results table's columns method_key,
+# fit_limit, fit_ok and withheld, the tables are compared by
+# bench/compare_tables.py (what the older table says, the current one must
+# say alike) and B's warning lines on standard error, which A never printed,
+# are left out; the reports are still compared byte for byte.
 set -euo pipefail
 a=$(cd "$1" && pwd)
 b=$(cd "$2" && pwd)
@@ -18,6 +23,18 @@ mkdir -p "$work/a" "$work/b"
 
 differ=0
 compared=0
+# Whether A writes the older results table.
+older_table=false
+probe=$work/probe
+mkdir -p "$probe"
+cp "$src/examples/garnet_peridotite.txt" "$probe/"
+"$a/vantor" --batch --csv "$probe/garnet_peridotite.txt" >/dev/null 2>&1 || true
+if ! head -1 "$probe/garnet_peridotite_o.csv" | grep -q ',method_key,'; then
+  older_table=true
+  echo "A writes the results table without method_key, fit_limit, fit_ok and withheld:"
+  echo "tables compared by bench/compare_tables.py, B's warning lines left out"
+fi
+rm -rf "$probe"
 compare_run() {  # PROGRAM FILE [--old-method]
   local program=$1 file=$2 method=${3:-}
   local name
@@ -35,6 +52,9 @@ compare_run() {  # PROGRAM FILE [--old-method]
     compared=$((compared + 1))
     if cmp -s "$out" "$other"; then
       echo "same    $program ${method:-new} $(basename "$out") ($(wc -c < "$out") bytes)"
+    elif [ "$older_table" = true ] && [ "${out%.csv}" != "$out" ] &&
+         python3 "$src/bench/compare_tables.py" "$out" "$other"; then
+      echo "alike   $program ${method:-new} $(basename "$out") (older table, $(wc -c < "$out") bytes)"
     else
       differ=$((differ + 1))
       echo "DIFFER  $program ${method:-new} $(basename "$out")"
@@ -43,7 +63,11 @@ compare_run() {  # PROGRAM FILE [--old-method]
   done
   # Messages name the file with its folder, which differs between the sides.
   sed "s|$work/a/||g" "$work/a/stderr" > "$work/a/stderr.rel"
-  sed "s|$work/b/||g" "$work/b/stderr" > "$work/b/stderr.rel"
+  if [ "$older_table" = true ]; then
+    sed "s|$work/b/||g" "$work/b/stderr" | { grep -v '^[a-z]*: [^:]*: warning: ' || true; } > "$work/b/stderr.rel"
+  else
+    sed "s|$work/b/||g" "$work/b/stderr" > "$work/b/stderr.rel"
+  fi
   cmp -s "$work/a/stderr.rel" "$work/b/stderr.rel" || { differ=$((differ + 1)); echo "DIFFER  $program stderr"; }
   rm -f "$work/a/"* "$work/b/"*
 }

@@ -26,6 +26,7 @@ set_target_properties(ormic_core ormic_thermobar ormic_tables vantor_assemblage 
 set(CMAKE_INTERPROCEDURAL_OPTIMIZATION OFF)
 pybind11_add_module(ormic_python MODULE src/python/ormic_module.cpp src/python/analysis_input.cpp)
 target_link_libraries(ormic_python PRIVATE ormic_assemblages ormic_tables)
+target_compile_definitions(ormic_python PRIVATE ORMIC_VERSION="${PROJECT_VERSION}")
 set_target_properties(ormic_python PROPERTIES
   OUTPUT_NAME ormic
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python)

@@ -3,10 +3,16 @@
 # Configures and builds into build/ (binaries in build/bin). Extra arguments go
 # to the configure step, e.g. scripts/build.sh -DWITH_GUI=OFF
 # With ORMIC_TARGETS set (e.g. ORMIC_TARGETS="vantor brenmar") only those
-# targets are built; otherwise everything, tests and benchmarks included.
+# targets are built; otherwise everything, tests, benchmarks and the Python
+# module included (also after the run command configured build/ without
+# them), unless the arguments say otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+everything=()
+if [ -z "${ORMIC_TARGETS:-}" ]; then
+  everything=(-DORMIC_TESTS=ON -DORMIC_BENCHMARKS=ON -DWITH_PYTHON=ON)
+fi
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${everything[@]}" "$@" >/dev/null
 targets=()
 for t in ${ORMIC_TARGETS:-}; do targets+=(--target "$t"); done
 cmake --build build -j"$(nproc)" "${targets[@]}"

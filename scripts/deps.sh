@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian packages the build, the run command, the tests (with the
-# sanitizer and fuzz builds and the package checks) and the window (with its
-# charts) need, when they are missing. Works on a new Debian bookworm that has
-# only apt. Usage: scripts/deps.sh [extra-package...]
+# Installs the Debian packages that are missing, in two sets:
+#   scripts/deps.sh --run   what building and running the two programs needs
+#                           (with their window and its charts); the run
+#                           command (scripts/run-example.sh) installs only this
+#   scripts/deps.sh         that and what the tests need: the test suite with
+#                           the sanitizer and fuzz builds and the package
+#                           checks, the Python module, the web edition and the
+#                           browser its tests drive (scripts/test.sh)
+# Works on a new Debian bookworm that has only apt. Further arguments are
+# further packages: scripts/deps.sh [--run] [extra-package...]
 set -euo pipefail
 
-packages=(
+run_packages=(
   # build
   cmake g++ make pkgconf ca-certificates
-  # the spreadsheet readers (zlib for the test of the web build's zip reader
-  # against libzip)
-  libzip-dev libpugixml-dev zlib1g-dev
+  # number conversion in every build
+  libfmt-dev libfast-float-dev
+  # the spreadsheet readers
+  libzip-dev libpugixml-dev
   # the window and its charts; Qt6Charts needs Qt6OpenGL, which qt6-base-dev
-  # only recommends
+  # only recommends; the plot's font
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev fonts-freefont-ttf
+)
+test_packages=(
+  # zlib for the test of the web build's zip reader against libzip
+  zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   locales time bc
@@ -26,15 +37,20 @@ packages=(
   xvfb xauth xdotool
   # the Python module and its tests
   python3-dev pybind11-dev python3-pybind11 python3-pandas python3-pytest python3-matplotlib
-  # number conversion in every build
-  libfmt-dev libfast-float-dev
   # the web edition: its compiler, and the browser its tests drive
   emscripten chromium
-  "$@"
 )
-# Node.js and npm for the page's build and tests: Debian's, unless the machine
-# already has a Node.js with its own npm.
-if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
+
+packages=("${run_packages[@]}")
+if [ "${1:-}" = "--run" ]; then
+  shift
+else
+  packages+=("${test_packages[@]}")
+  # Node.js and npm for the page's build and tests: Debian's, unless the
+  # machine already has a Node.js with its own npm.
+  if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
+fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@
 #include "run/run_error.h"
 #include "input/sample_reader.h"
 #include "report/report_writer.h"
+#include "report/run_warnings.h"
 
 namespace ormic {
 
@@ -48,9 +49,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string OpenRunInput(SampleReader& in, const std::string& inputPath,
-                         const TableOptions& tableOptions) {
+                         const TableOptions& tableOptions, std::vector<std::string>* warnings) {
   if (IsTableFile(inputPath)) {
-    in.OpenText(TableSampleText(inputPath, tableOptions), inputPath);
+    in.OpenText(TableSampleText(inputPath, tableOptions, warnings), inputPath);
   } else {
     in.Open(inputPath);
   }
@@ -58,9 +59,11 @@ std::string OpenRunInput(SampleReader& in, const std::string& inputPath,
 }
 
 std::string RunSampleFile(CalcState& st, const std::string& inputPath, SampleObserver* observer,
-                          const TableOptions& tableOptions) {
+                          const TableOptions& tableOptions,
+                          std::span<const Assemblage* const> programs) {
   SampleReader in;
-  std::string reportPath = OpenRunInput(in, inputPath, tableOptions);
+  std::vector<std::string> warnings;
+  std::string reportPath = OpenRunInput(in, inputPath, tableOptions, &warnings);
   // The sample file (or table) itself is never written to, not even through a
   // link that carries the report's name.
   if (SameFile(inputPath, reportPath)) {
@@ -69,15 +72,23 @@ std::string RunSampleFile(CalcState& st, const std::string& inputPath, SampleObs
   }
   ReportWriter out;
   out.Create(reportPath);
-  RunOpenFiles(st, in, out, observer);
+  RunOpenFiles(st, in, out, observer, warnings, programs);
   return reportPath;
 }
 
 void RunOpenFiles(CalcState& st, SampleReader& in, ReportWriter& out,
-                  SampleObserver* observer) {
-  if (observer != nullptr) observer->OnRunStart(out.path());
+                  SampleObserver* observer, const std::vector<std::string>& inputWarnings,
+                  std::span<const Assemblage* const> programs) {
+  if (observer != nullptr) {
+    observer->OnRunStart(out.path());
+    for (const std::string& w : inputWarnings) observer->OnRunWarning(w);
+  }
   RunPipeline(st, in, out, observer);
-  if (observer != nullptr) observer->OnRunEnd();
+  if (observer != nullptr) {
+    const PhaseWarning w = MissingPhaseWarning(st, programs);
+    if (!w.text.empty()) observer->OnRunWarning(w.text);
+    observer->OnRunEnd();
+  }
 }
 
 }  // namespace ormic

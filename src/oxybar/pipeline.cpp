@@ -48,6 +48,7 @@ void ReadMineralLine(CalcState& st, SampleReader& in) {
 
   const Assemblage& a = *st.assemblage;
   const int code = st.line.phaseCode;
+  st.run.phases.Note(code, a.PhaseCount(), st.line.name);
   if (code >= 1 && code <= a.storedPhases) ++st.sample.warnings.phaseLines[code];
   if (code < 1 || code > a.PhaseCount()) {
     std::string& w = st.sample.warnings.Add();
@@ -64,6 +65,7 @@ void CheckWithheld(CalcState& st) {
   if (phase == nullptr) return;
   const double sio2 = st.line.mineral.analysis[kSiO2];
   if (sio2 < phase->withholdSiO2Below || sio2 > phase->withholdSiO2Above) {
+    if (!st.sample.suppressResults) st.sample.withheldBy = st.line.phaseCode;
     st.sample.suppressResults = true;
   }
 }
@@ -73,6 +75,7 @@ void StoreAnalysis(CalcState& st) {
   const int start = StoredAnalysisStart(st, st.line.phaseCode);
   if (start == 0) return;
   for (int i = 1; i <= kOxideCount; ++i) st.inputs[start + i - 1] = st.line.mineral.analysis[i];
+  st.storedGiven[static_cast<std::size_t>(st.line.phaseCode)] = true;
 }
 
 // The warnings of a sample about its mineral lines, completed after its third
@@ -260,12 +263,14 @@ void RunPipeline(CalcState& st, SampleReader& in, ReportWriter& out,
   WriteReportHead(st, out, st.pt.on ? PtHeadLine(a, st.pt) : std::string());
   st.run.finished = false;
   DataSetup(st);
+  st.run.phases.Clear();
   ReadHeaderLine(st, in);
 
   std::int64_t samples = 0;
   while (!st.run.finished) {
     st.sample.opxFeNumber = 0;
     st.sample.suppressResults = false;
+    st.sample.withheldBy = 0;
     if (!ReadSampleName(st, in)) {
       st.run.finished = true;
       break;
@@ -296,8 +301,8 @@ void RunPipeline(CalcState& st, SampleReader& in, ReportWriter& out,
                      st.results.meanSigma, st.results.meanFit, a.ReactionCount());
       }
       WriteResults(st, out);
-      if (observer != nullptr) observer->OnSampleResults(st);
     }
+    if (observer != nullptr) observer->OnSampleResults(st);
     SampleDone(observer, in, samples);
   }
   out.Close();

@@ -1,16 +1,20 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Oxygen fugacity of garnet and spinel peridotite (vantor, brenmar).
 
-Analyses are a data frame with one row per mineral analysis and the columns
-sample, pressure_kbar, temperature_C, phase and the eleven oxides SiO2, TiO2,
-Al2O3, Cr2O3, Fe2O3, FeO, MnO, MgO, CaO, Na2O, K2O (wt %). Consecutive rows
-with the same sample name form one sample of exactly three analyses.
+Analyses are a data frame read as the programs read a table of analyses:
+one row per analysis (columns sample, pressure_kbar, temperature_C, phase and
+the eleven oxides SiO2, TiO2, Al2O3, Cr2O3, Fe2O3, FeO, MnO, MgO, CaO, Na2O,
+K2O in wt %, or any header a table may have) or one row per sample with the
+oxide columns of each mineral (GT_SiO2, SiO2_opx, ...). The rows of a sample
+form one sample of exactly three analyses.
 """
 
 import os
-from typing import Any, Literal, Mapping, Optional, Sequence, Union
+from typing import IO, Any, Dict, Literal, Mapping, Optional, Sequence, Union
 
 import pandas
+
+__version__: str
 
 Program = Literal["vantor", "brenmar"]
 VantorMethod = Literal["2016", "1995"]
@@ -18,27 +22,39 @@ BrenmarMethod = Literal["2016", "1990"]
 Method = Literal["2016", "1995", "1990"]
 # A data frame of analyses, or anything pandas.DataFrame() makes one of.
 Analyses = Union[pandas.DataFrame, Mapping[str, Sequence[Any]], Sequence[Mapping[str, Any]]]
+# A file: its name, or a stream of bytes or text.
+Source = Union[str, bytes, os.PathLike[str], os.PathLike[bytes], IO[bytes], IO[str]]
 
 class InputError(ValueError):
     """Analyses or a sample file that no run can take; the message names the
     row and column, or the file and line, and the cause."""
 
+class InputWarning(UserWarning):
+    """Analyses that run but can hardly be meant (negative oxides, a pressure
+    of 0 kbar or less, a temperature at or below absolute zero), rows of a
+    table that were not read, or a phase that no sample named in a session
+    that stored it before."""
+
 def read_samples(
-    path: Union[str, bytes, os.PathLike[str], os.PathLike[bytes]],
+    path: Union[Source, Sequence[Source]],
     program: Program = "vantor",
     sheet: Optional[str] = None,
 ) -> pandas.DataFrame:
-    """Reads a sample file into a data frame of analyses, one row per mineral
-    line in reading order (columns sample, pressure_kbar, temperature_C, phase,
-    SiO2 ... K2O). Raises InputError ("FILE:LINE: cause") for a file the
-    programs would stop at, OSError for a file that cannot be opened."""
+    """Reads a sample file or a table of analyses (or a list of them) into a
+    data frame of analyses, one row per mineral line or analysis in reading
+    order (columns sample, pressure_kbar, temperature_C, phase, SiO2 ...
+    K2O); every row carries its sample's pressure and temperature. Raises
+    InputError ("FILE:LINE: cause") for a file the programs would stop at,
+    FileNotFoundError and other OSErrors for a file that cannot be read."""
 
 def vantor(analyses: Analyses, method: VantorMethod = "2016") -> pandas.DataFrame:
-    """Garnet peridotite: one row per reported sample with the columns of the
-    --csv results table (program, method, sample, pressure_kbar,
+    """Garnet peridotite: one row per sample with the columns of the --csv
+    results table (program, method, method_key, sample, pressure_kbar,
     temperature_C, R1_logfO2, R1_sigma, R1_dFMQ ... R4_dFMQ, FMQ_logfO2,
-    mean_logfO2, mean_sigma, mean_dFMQ, mean_f, warnings); NaN where the
-    table has an empty field. A fresh calculation state per call."""
+    mean_logfO2, mean_sigma, mean_dFMQ, mean_f, fit_limit, fit_ok, warnings,
+    withheld) and warnings_list; NaN where the table has an empty field (a
+    withheld sample has no results, and the reason in withheld). A fresh
+    calculation state per call."""
 
 def brenmar(analyses: Analyses, method: BrenmarMethod = "2016") -> pandas.DataFrame:
     """Spinel peridotite: as vantor(), with the equilibria R1-R3."""
@@ -46,6 +62,10 @@ def brenmar(analyses: Analyses, method: BrenmarMethod = "2016") -> pandas.DataFr
 def report(analyses: Analyses, program: Program = "vantor", method: Optional[Method] = None) -> str:
     """The report text, byte for byte what the program writes for the
     equivalent sample file. A fresh calculation state per call."""
+
+def reactions(program: Program = "vantor", method: Optional[Method] = None) -> Dict[str, str]:
+    """The equilibria of the R columns the method reports: {"R1": "2ski =
+    4fa + fs + O2", ...}."""
 
 class Session:
     """One calculation state over several runs, as one window session over

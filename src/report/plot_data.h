@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The values of the ΔFMQ plot of one run: for each reported sample its
+// The values of the ΔFMQ plot of one run: for each sample with results its
 // pressure, the ΔFMQ that stands for it with its 1 sigma, and the ΔFMQ of
 // every equilibrium the method reports. The new method is represented by the
 // weighted mean, the old methods by equilibrium 1 (the only one they report).
@@ -34,7 +34,7 @@ struct PlotData {
   bool oldMethod = false;
   std::string reportPath;
   int equilibriumCount = 0;
-  std::vector<PlotSample> samples;  // in the order of the sample file
+  std::vector<PlotSample> samples;  // with results, in the order of the sample file
 
   std::string_view method() const { return assemblage->MethodOf(oldMethod).name; }
   // Whether the point of a sample is a weighted mean (else equilibrium 1).
@@ -103,11 +103,13 @@ class PlotCollector : public SampleObserver {
     data_.samples.clear();
     complete_ = false;
   }
+  // A sample whose results are withheld has no point.
   void OnSampleResults(const CalcState& st) override {
     data_.assemblage = st.assemblage;
     data_.oldMethod = st.useOldMethod;
     data_.equilibriumCount = st.EquilibriumCount();
-    data_.samples.push_back(PlotSampleFrom(ExtractSampleResults(st)));
+    const SampleResults r = ExtractSampleResults(st);
+    if (!r.Withheld()) data_.samples.push_back(PlotSampleFrom(r));
   }
   void OnRunEnd() override { complete_ = true; }
 

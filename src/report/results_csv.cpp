@@ -65,6 +65,18 @@ struct CsvFields {
     Separate();
     AppendNumber(row, v);
   }
+  void Bool(bool v) {
+    Separate();
+    row += v ? "true" : "false";
+  }
+  void TextList(std::span<const std::string> texts) {
+    std::string joined;
+    for (const std::string& t : texts) {
+      if (!joined.empty()) joined += "; ";
+      joined += t;
+    }
+    Text(joined);
+  }
   void Missing() { Separate(); }
 };
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The results table of a run: one CSV row per reported sample, written beside
+// The results table of a run: one CSV row per sample, written beside
 // the report (xeno_o.txt -> xeno_o.csv) for further calculation. Values are
 // the calculated doubles in their shortest round-trip form, not the report's
 // rounding. Fields follow RFC 4180 (CRLF line ends, quotes where needed).
@@ -19,7 +19,7 @@ std::string CsvPathForReport(std::string_view reportPath);
 
 // The header row of an assemblage's table, without its line end.
 std::string CsvHeader(const Assemblage& a, const ResultOptions& options = {});
-// The row of the current sample, without its line end.
+// The row of the current sample (reported or withheld), without its line end.
 std::string CsvRow(const CalcState& st);
 
 // Writes the table of each run it follows.

@@ -6,6 +6,7 @@ namespace ormic {
 std::vector<ResultColumn> ResultColumns(const Assemblage& a, const ResultOptions& options) {
   std::vector<ResultColumn> columns = {{"program", ColumnKind::kText},
                                        {"method", ColumnKind::kText},
+                                       {"method_key", ColumnKind::kText},
                                        {"sample", ColumnKind::kText},
                                        {"pressure_kbar", ColumnKind::kNumber},
                                        {"temperature_C", ColumnKind::kNumber}};
@@ -21,10 +22,14 @@ std::vector<ResultColumn> ResultColumns(const Assemblage& a, const ResultOptions
       columns.push_back({std::string(r.label) + value, ColumnKind::kNumber});
     }
   }
-  for (const char* name : {"FMQ_logfO2", "mean_logfO2", "mean_sigma", "mean_dFMQ", "mean_f"}) {
+  for (const char* name :
+       {"FMQ_logfO2", "mean_logfO2", "mean_sigma", "mean_dFMQ", "mean_f", "fit_limit"}) {
     columns.push_back({name, ColumnKind::kNumber});
   }
+  columns.push_back({"fit_ok", ColumnKind::kBool});
   columns.push_back({"warnings", ColumnKind::kText});
+  columns.push_back({"withheld", ColumnKind::kText});
+  if (options.warningList) columns.push_back({"warnings_list", ColumnKind::kTextList});
   return columns;
 }
 

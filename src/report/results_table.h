@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The results table of a run, one row per reported sample: its columns and
-// the values of a row in their order. The --csv table, the Python module's
-// frames and the page's table all take their columns from here.
+// The results table of a run, one row per sample: its columns and the values
+// of a row in their order. The --csv table, the Python module's frames and
+// the page's table all take their columns from here; a shell that wants more
+// than the --csv columns asks for an optional group of them (ResultOptions).
 #pragma once
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,35 +15,47 @@
 
 namespace ormic {
 
-enum class ColumnKind { kText, kNumber };
+enum class ColumnKind {
+  kText,
+  kNumber,
+  kBool,      // true, false, or missing
+  kTextList,  // a list of texts
+};
 
 struct ResultColumn {
   std::string name;
   ColumnKind kind = ColumnKind::kNumber;
 };
 
-// Column groups a run adds to the table.
+// Optional groups of columns.
 struct ResultOptions {
-  bool pt = false;  // P and T from the analyses
+  // P and T from the analyses: pt_pair, pt_status, pt_iterations,
+  // pressure_given_kbar, temperature_given_C after temperature_C.
+  bool pt = false;
+  // warnings_list: the sample's warnings as a list (Python), beside the
+  // joined `warnings`.
+  bool warningList = false;
 };
 
-// program, method, sample, pressure_kbar, temperature_C (the values used),
-// with P and T from the analyses pt_pair, pt_status, pt_iterations,
-// pressure_given_kbar, temperature_given_C, then R1_logfO2, R1_sigma,
+// program, method, method_key, sample, pressure_kbar, temperature_C (the
+// values used), the P and T group when asked for, then R1_logfO2, R1_sigma,
 // R1_dFMQ, ... for every reaction of the assemblage, FMQ_logfO2,
-// mean_logfO2, mean_sigma, mean_dFMQ, mean_f and warnings.
+// mean_logfO2, mean_sigma, mean_dFMQ, mean_f, fit_limit, fit_ok, warnings and
+// withheld; then the warnings list when asked for.
 std::vector<ResultColumn> ResultColumns(const Assemblage& a, const ResultOptions& options = {});
 
 // The warnings of a sample joined by "; ", as the table holds them.
 std::string JoinedWarnings(const SampleResults& r);
 
 // Hands the values of a sample's row to `v` in the order of ResultColumns:
-// v.Text(text), v.Number(value), or v.Missing() for a value the method does
-// not give (an equilibrium it does not report, a mean it does not form).
+// v.Text(text), v.Number(value), v.Bool(value), v.TextList(texts), or
+// v.Missing() for a value the sample does not have (an equilibrium the method
+// does not report, a mean it does not form, any result of a withheld sample).
 template <class Visitor>
-void VisitResultRow(const SampleResults& r, Visitor& v) {
+void VisitResultRow(const SampleResults& r, Visitor& v, const ResultOptions& options = {}) {
   v.Text(r.assemblage->name);
   v.Text(r.method);
+  v.Text(r.methodKey);
   v.Text(r.sampleName);
   v.Number(r.pressure);
   v.Number(r.temperature);
@@ -64,16 +78,28 @@ void VisitResultRow(const SampleResults& r, Visitor& v) {
       v.Missing();
     }
   }
-  v.Number(r.fmqLogFO2);
+  if (r.fmqReported) {
+    v.Number(r.fmqLogFO2);
+  } else {
+    v.Missing();
+  }
   if (r.meanFormed) {
     v.Number(r.meanLogFO2);
     v.Number(r.meanSigma);
     v.Number(r.meanDeltaFmq);
     v.Number(r.meanFit);
+    v.Number(r.fitLimit);
+    if (std::isnan(r.meanFit)) {
+      v.Missing();
+    } else {
+      v.Bool(r.FitOk());
+    }
   } else {
-    for (int i = 0; i < 4; ++i) v.Missing();
+    for (int i = 0; i < 6; ++i) v.Missing();
   }
   v.Text(JoinedWarnings(r));
+  v.Text(r.withheld);
+  if (options.warningList) v.TextList(std::span<const std::string>(r.warnings));
 }
 
 }  // namespace ormic

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a method reports of one sample, taken from the calculation state after
 // its results section: which equilibria and whether a weighted mean, with
-// every value at full precision. The results table and the plot both read
-// their values from here.
+// every value at full precision, or why its results are withheld. The
+// results table and the plot both read their values from here.
 #pragma once
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,8 @@ struct EquilibriumResult {
 struct SampleResults {
   const Assemblage* assemblage = nullptr;
   bool oldMethod = false;
-  std::string_view method;  // the method's name
+  std::string_view method;     // the method's name
+  std::string_view methodKey;  // "2016"
   std::string sampleName;   // as read
   double pressure = 0;      // kbar, as used
   double temperature = 0;   // deg C, as used (as read, or from the analyses)
@@ -38,8 +40,14 @@ struct SampleResults {
   int ptIterations = 0;
   double pressureGiven = 0;
   double temperatureGiven = 0;
+  // Why the sample has no results, or empty: the report withholds them (a
+  // line's SiO2 outside its phase's bounds), or a phase its calculation uses
+  // was given by no line of this sample or of any before it in the state
+  // (numbers from the zeros a state starts with).
+  std::string withheld;
   int equilibriumCount = 0;
   std::array<EquilibriumResult, kMaxReactions> equilibria;  // [k - 1] for equilibrium k
+  bool fmqReported = false;
   double fmqLogFO2 = 0;
   // The weighted mean: only the new method forms one, and an invalid sample
   // (a spinel without Fe3+) has it no more than its equilibria.
@@ -48,55 +56,24 @@ struct SampleResults {
   double meanSigma = 0;
   double meanDeltaFmq = 0;
   double meanFit = 0;
-  std::vector<std::string> warnings;  // as the report words them
+  double fitLimit = 0;  // of mean_f, with the mean
+  // The sample's warnings as sentences, without the report's "* warning: ".
+  std::vector<std::string> warnings;
 
   const EquilibriumResult& equilibrium(int k) const { return equilibria[k - 1]; }
+  bool Withheld() const { return !withheld.empty(); }
+  // Whether the fit of the mean is within the method's limit (f <= limit).
+  bool FitOk() const { return meanFit <= fitLimit; }
 };
 
+// Why the current sample's results are withheld, or empty (see
+// SampleResults::withheld).
+std::string WithheldReason(const CalcState& st);
 
-inline SampleResults ExtractSampleResults(const CalcState& st) {
-  SampleResults r;
-  const Method& method = st.method();
-  r.assemblage = st.assemblage;
-  r.oldMethod = st.useOldMethod;
-  r.method = method.name;
-  r.sampleName = st.sample.name;
-  r.pressure = st.sample.pressure;
-  r.temperature = st.sample.enteredTemperature;
-  r.equilibriumCount = st.EquilibriumCount();
-  if (st.pt.on) {
-    r.ptOn = true;
-    r.ptPair = st.run.ptPair;
-    r.ptStatus = st.sample.pt.status;
-    r.ptIterations = st.sample.pt.iterations;
-    r.pressureGiven = st.sample.pt.pressureGiven;
-    r.temperatureGiven = st.sample.pt.temperatureGiven;
-  }
-  r.fmqLogFO2 = st.results.fmqLogFO2;
+// A report's warning line as a sentence: "* warning: garnet Fe3 estimated
+// from temperature" -> "garnet Fe3 estimated from temperature".
+std::string_view WarningSentence(std::string_view line);
 
-  const bool invalid = MethodInvalid(st);
-  for (int k = 1; k <= r.equilibriumCount; ++k) {
-    if (invalid || !method.reported[static_cast<std::size_t>(k - 1)]) continue;
-    EquilibriumResult& e = r.equilibria[k - 1];
-    e.reported = true;
-    e.logFO2 = st.results.logFO2[k];
-    e.sigma = std::sqrt(st.results.covLogFO2(k, k));
-    e.deltaFmq = st.results.logFO2[k] - st.results.fmqLogFO2;
-  }
-
-  r.meanFormed = method.formsMean && !invalid;
-  if (r.meanFormed) {
-    r.meanLogFO2 = st.results.meanLogFO2;
-    r.meanSigma = st.results.meanSigma;
-    r.meanDeltaFmq = st.results.meanLogFO2 - st.results.fmqLogFO2;
-    r.meanFit = st.results.meanFit;
-  }
-
-  for (int i = 0; i < st.sample.pt.lineCount; ++i) r.warnings.push_back(st.sample.pt.lines[i]);
-  if (!st.sample.garnetWarning.empty()) r.warnings.push_back(st.sample.garnetWarning);
-  if (invalid) r.warnings.emplace_back(method.invalidity.text);
-  for (int i = 0; i < st.sample.warnings.count; ++i) r.warnings.push_back(st.sample.warnings.lines[i]);
-  return r;
-}
+SampleResults ExtractSampleResults(const CalcState& st);
 
 }  // namespace ormic

@@ -116,6 +116,13 @@ int RunBatch(const Assemblage& program, const BatchOptions& options,
   int status = kExitOk;
   const bool plot = !options.plotPath.empty() && options.plotter != nullptr;
   for (const std::string& file : files) {
+    // Printed once the run has ended, well or not.
+    RunWarnings warnings;
+    const auto printWarnings = [&] {
+      for (const std::string& w : warnings.texts()) {
+        std::fprintf(err, "%s: %s: warning: %s\n", program.name.data(), file.c_str(), w.c_str());
+      }
+    };
     try {
       CsvResults csv(program, ResultOptions{.pt = st.pt.on});
       PlotCollector plotData(program, st.useOldMethod);
@@ -123,10 +130,12 @@ int RunBatch(const Assemblage& program, const BatchOptions& options,
       BatchProgress progress(program.name, err, !options.quiet && IsTerminal(err));
       ObserverList observers;
       observers.Add(&progress);
+      observers.Add(&warnings);
       if (options.csv) observers.Add(&csv);
       if (plot) observers.Add(&plotData);
       const std::string report =
           RunSampleFile(st, file, observers.Get(), options.table);
+      printWarnings();
       if (plot) {
         // A plot that cannot be written fails the run like a report would.
         const std::string plotFile =
@@ -142,6 +151,7 @@ int RunBatch(const Assemblage& program, const BatchOptions& options,
       std::fprintf(out, "%s\n", report.c_str());
       std::fflush(out);
     } catch (const RunError& e) {
+      printWarnings();
       std::fprintf(err, "%s: %s\n", program.name.data(), DescribeRunError(e).c_str());
       status = kExitRunFailed;
     }

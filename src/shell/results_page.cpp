@@ -41,6 +41,8 @@ struct RowFields {
     }
     ++at;
   }
+  void Bool(bool v) { Text(v ? "yes" : "no"); }
+  void TextList(std::span<const std::string>) { ++at; }
   void Missing() { ++at; }
 };
 

@@ -5,10 +5,13 @@
 // results and matrices carry over between samples and runs until overwritten.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 #include <utility>
 #include <string_view>
+#include <vector>
 
 #include "numeric/fixed_array.h"
 #include "state/assemblage.h"
@@ -44,6 +47,29 @@ struct SampleWarnings {
   std::string& Add() { return lines[count < kMax ? count++ : kMax - 1]; }
 };
 
+// What the mineral lines of one run named: which phases of the assemblage
+// (by phase code) and the first few other names, for the warning about a
+// file of another program.
+struct RunPhases {
+  static constexpr std::size_t kMaxOtherNames = 8;
+  std::array<bool, kMaxPhases + 1> named{};
+  std::vector<std::string> otherNames;
+
+  void Clear() {
+    named.fill(false);
+    otherNames.clear();
+  }
+  // A line's phase code (1..phaseCount) and its name as looked up.
+  void Note(int code, int phaseCount, const std::string& name) {
+    if (code >= 1 && code <= phaseCount) {
+      named[static_cast<std::size_t>(code)] = true;
+    } else if (otherNames.size() < kMaxOtherNames &&
+               std::find(otherNames.begin(), otherNames.end(), name) == otherNames.end()) {
+      otherNames.push_back(name);
+    }
+  }
+};
+
 // What one run reads once: the method switch's effect, the header line and
 // the phase names of the program.
 struct RunState {
@@ -53,6 +79,7 @@ struct RunState {
   // Phase names (position = phase code), filled by the data set-up of
   // every run; the oxide table itself is constant (chem/oxides.h).
   NameList phaseNames;
+  RunPhases phases;
   std::string ptPair;  // the pairing of P and T from the analyses ("NG09:NG85")
 };
 
@@ -97,6 +124,7 @@ struct SampleState {
   std::string garnetWarning;
   double opxFeNumber = 0;
   bool suppressResults = false;
+  int withheldBy = 0;  // the phase code of the line that withheld the results
   Vec1<int, 3> mineralCodes;
   SampleWarnings warnings;
   SamplePt pt;
@@ -168,6 +196,9 @@ struct CalcState {
   // to sample and run to run until a line of their phase replaces them, then
   // the sample's interaction parameters and reaction constants.
   Vec inputs;
+  // By phase code: whether a line has given the stored analysis since the
+  // state was made (else it is the zeros the state starts with).
+  std::array<bool, kMaxPhases + 1> storedGiven{};
   Results results;
   Scratch work;
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tables/analysis_rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 
 #include "numeric/number_text.h"
 
@@ -37,11 +39,11 @@ void CheckFinite(double value, std::size_t row, RowField field, int oxide,
 
 // The group's value of pressure or temperature: from its first row that has
 // one; every later row that has one must agree.
-double GroupValue(const std::vector<AnalysisRow>& rows, std::size_t first, std::size_t end,
+double GroupValue(const std::vector<AnalysisRow>& rows, const std::vector<std::size_t>& group,
                   std::optional<double> AnalysisRow::*member, RowField field,
                   const char* what) {
   std::optional<double> value;
-  for (std::size_t r = first; r < end; ++r) {
+  for (const std::size_t r : group) {
     const std::optional<double>& cell = rows[r].*member;
     if (!cell) continue;
     CheckFinite(*cell, r, field, 0, what);
@@ -51,17 +53,66 @@ double GroupValue(const std::vector<AnalysisRow>& rows, std::size_t first, std::
       throw RowError(r, field, 0,
                      std::string(what) + " " + RoundTripText(*cell) + " differs from " +
                          RoundTripText(*value) + " given for sample " +
-                         Quoted(rows[first].sample));
+                         Quoted(rows[group.front()].sample));
     }
   }
   if (!value) {
-    throw RowError(first, field, 0,
-                   std::string("no ") + what + " given for sample " + Quoted(rows[first].sample));
+    throw RowError(group.front(), field, 0,
+                   std::string("no ") + what + " given for sample " +
+                       Quoted(rows[group.front()].sample));
   }
   return *value;
 }
 
+// Whether the rows of the group are not one run of consecutive rows.
+bool Scattered(const std::vector<std::size_t>& group) {
+  return group.back() - group.front() + 1 != group.size();
+}
+
 }  // namespace
+
+std::vector<std::vector<std::size_t>> SampleGroups(const std::vector<AnalysisRow>& rows) {
+  std::vector<std::vector<std::size_t>> consecutive;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (consecutive.empty() || rows[r].sample != rows[consecutive.back().front()].sample) {
+      consecutive.emplace_back();
+    }
+    consecutive.back().push_back(r);
+  }
+  const bool complete = std::all_of(consecutive.begin(), consecutive.end(),
+                                    [](const auto& g) { return g.size() == kRowsPerSample; });
+  if (complete) return consecutive;
+
+  std::unordered_map<std::string_view, std::size_t> byName;
+  std::vector<std::vector<std::size_t>> named;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const auto [it, added] = byName.try_emplace(rows[r].sample, named.size());
+    if (added) named.emplace_back();
+    named[it->second].push_back(r);
+  }
+  // Every name in one place: the sheet is sorted by sample, and a group of
+  // other than three rows is what it seems.
+  if (named.size() == consecutive.size()) return consecutive;
+  return named;
+}
+
+void FillSampleConditions(std::vector<AnalysisRow>& rows) {
+  for (const std::vector<std::size_t>& group : SampleGroups(rows)) {
+    for (std::optional<double> AnalysisRow::*member :
+         {&AnalysisRow::pressure, &AnalysisRow::temperature}) {
+      std::optional<double> value;
+      bool agree = true;
+      for (const std::size_t r : group) {
+        const std::optional<double>& cell = rows[r].*member;
+        if (!cell) continue;
+        if (!value) value = *cell;
+        agree = agree && *cell == *value;
+      }
+      if (!value || !agree) continue;
+      for (const std::size_t r : group) rows[r].*member = value;
+    }
+  }
+}
 
 std::string RoundTripText(double value) {
   std::string text;
@@ -72,11 +123,8 @@ std::string RoundTripText(double value) {
 std::string SampleFileText(const std::vector<AnalysisRow>& rows) {
   std::string out = kSampleFileHeader;
   out += '\n';
-  std::size_t first = 0;
-  while (first < rows.size()) {
-    std::size_t end = first + 1;
-    while (end < rows.size() && rows[end].sample == rows[first].sample) ++end;
-
+  for (const std::vector<std::size_t>& group : SampleGroups(rows)) {
+    const std::size_t first = group.front();
     const std::string& name = rows[first].sample;
     if (HasLineBreak(name)) {
       throw RowError(first, RowField::Sample, 0, "sample name has a line break");
@@ -85,15 +133,18 @@ std::string SampleFileText(const std::vector<AnalysisRow>& rows) {
       throw RowError(first, RowField::Sample, 0,
                      "sample name \"*\" would end the sample file");
     }
-    if (end - first != kRowsPerSample) {
-      throw RowError(end - first < kRowsPerSample ? first : first + kRowsPerSample,
-                     RowField::Sample, 0,
-                     "sample " + Quoted(name) + " has " + std::to_string(end - first) +
-                         " analyses; a sample has exactly three (one row per mineral)");
+    if (group.size() != kRowsPerSample) {
+      std::string cause = "sample " + Quoted(name) + " has " + std::to_string(group.size()) +
+                          " analyses; a sample has exactly three (one row per mineral)";
+      if (Scattered(group)) {
+        cause += "; the rows of this name lie apart: give each sample a name of its own";
+      }
+      throw RowError(group.size() < kRowsPerSample ? first : group[kRowsPerSample],
+                     RowField::Sample, 0, cause);
     }
     const double pressure =
-        GroupValue(rows, first, end, &AnalysisRow::pressure, RowField::Pressure, "pressure");
-    const double temperature = GroupValue(rows, first, end, &AnalysisRow::temperature,
+        GroupValue(rows, group, &AnalysisRow::pressure, RowField::Pressure, "pressure");
+    const double temperature = GroupValue(rows, group, &AnalysisRow::temperature,
                                           RowField::Temperature, "temperature");
     out += name;
     out += '\n';
@@ -101,7 +152,7 @@ std::string SampleFileText(const std::vector<AnalysisRow>& rows) {
     out += ' ';
     AppendNumber(out, temperature);
     out += '\n';
-    for (std::size_t r = first; r < end; ++r) {
+    for (const std::size_t r : group) {
       const AnalysisRow& row = rows[r];
       for (int i = 1; i <= kOxideCount; ++i) {
         const double value = row.oxides[static_cast<std::size_t>(i - 1)];
@@ -115,7 +166,6 @@ std::string SampleFileText(const std::vector<AnalysisRow>& rows) {
       out += row.phase;
       out += '\n';
     }
-    first = end;
   }
   out += "*\n";
   return out;

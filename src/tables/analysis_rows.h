@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A table of mineral analyses, one row per analysis, and the sample file that
 // says the same thing: consecutive rows with the same sample name form one
-// sample, whose pressure and temperature come from its first row that has
+// sample (or, when the rows of a sample are not together, all rows of its
+// name), whose pressure and temperature come from its first row that has
 // them. Spreadsheets, CSV files and data frames are all run through it, so a
 // table gives exactly the report of its sample file.
 #pragma once
@@ -53,14 +54,24 @@ extern const char* const kSampleFileHeader;
 // The shortest decimal text that reads back as exactly `value` (finite).
 std::string RoundTripText(double value);
 
-// The sample file of the rows: the header line, one block per group of
-// consecutive rows with the same sample name (name line, pressure and
-// temperature, one mineral line per row: the eleven oxides and the phase),
-// and the end marker. Throws RowError for rows that no sample file can say:
-// a group without a pressure or temperature, a later row whose pressure or
-// temperature differs from the group's, a group of other than three rows, a
-// name or phase with a line break, a sample named "*", a value that is not a
-// finite number. No rows give a file with the end marker only.
+// The samples of the rows, each the indices of its rows in their order:
+// consecutive rows with the same sample name. When that leaves a group of
+// other than three rows and a name's rows lie apart (a sheet sorted by phase,
+// say), all rows of each name instead, in the order of the names' first rows.
+std::vector<std::vector<std::size_t>> SampleGroups(const std::vector<AnalysisRow>& rows);
+
+// Gives every row of a sample (SampleGroups) its sample's pressure and
+// temperature where the sample has one value of it.
+void FillSampleConditions(std::vector<AnalysisRow>& rows);
+
+// The sample file of the rows: the header line, one block per sample of
+// SampleGroups (name line, pressure and temperature, one mineral line per
+// row: the eleven oxides and the phase), and the end marker. Throws RowError
+// for rows that no sample file can say: a sample without a pressure or
+// temperature, a later row whose pressure or temperature differs from the
+// sample's, a sample of other than three rows, a name or phase with a line
+// break, a sample named "*", a value that is not a finite number. No rows
+// give a file with the end marker only.
 std::string SampleFileText(const std::vector<AnalysisRow>& rows);
 
 }  // namespace ormic

@@ -102,7 +102,7 @@ SheetRows CsvRows(std::string_view text) {
     if (rows) return std::move(*rows);
   }
   throw TableError(RunError::Kind::TableContent, 0,
-                   "no header row (a row with a sample, a phase and a SiO2 column)");
+                   std::string("no header row (") + kHeaderRowWords + ")");
 }
 
 }  // namespace ormic

@@ -29,11 +29,15 @@ struct TableRowCells {
 struct TableSheet {
   std::string name;                  // empty for a CSV file
   std::vector<TableRowCells> rows;   // ascending numbers, none without cells
+  // A data frame's: how a message names row n (at [n]); empty when the rows
+  // are named by their position (n - 1).
+  std::vector<std::string> rowLabels;
 };
 
-// How a message names a cell: "Sheet1!F7", or the CSV line and the column's
-// header ("xeno.csv:7: FeO: ...").
-enum class CellNaming { Spreadsheet, Csv };
+// How a message names a cell: "Sheet1!F7", the CSV line and the column's
+// header ("xeno.csv:7: FeO: ..."), or a data frame's row and column ("row 4,
+// column FeO: ...", its column names being row 0 and its rows 1, 2, ...).
+enum class CellNaming { Spreadsheet, Csv, Frame };
 
 // Limits on what a table may expand to. A file beyond them is refused as too
 // large before it can exhaust the machine.

@@ -16,11 +16,7 @@
 
 namespace ormic {
 
-namespace {
-
-enum class TableKind { None, Xlsx, Ods, Csv };
-
-TableKind KindOf(std::string_view path) {
+TableKind TableKindOf(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const std::size_t dot = name.rfind('.');
@@ -32,8 +28,22 @@ TableKind KindOf(std::string_view path) {
   if (ext == "xlsx") return TableKind::Xlsx;
   if (ext == "ods") return TableKind::Ods;
   if (ext == "csv" || ext == "tsv") return TableKind::Csv;
+  if (ext == "xls") return TableKind::Xls;
   return TableKind::None;
 }
+
+TableKind SniffTableKind(std::string_view bytes) {
+  constexpr std::string_view kZip = "PK\x03\x04";
+  constexpr std::string_view kCompoundFile = "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1";
+  if (bytes.substr(0, kCompoundFile.size()) == kCompoundFile) return TableKind::Xls;
+  if (bytes.substr(0, kZip.size()) != kZip) return TableKind::None;
+  // An OpenDocument file's first part is its media type, stored.
+  constexpr std::string_view kOdsType = "mimetypeapplication/vnd.oasis.opendocument.spreadsheet";
+  return bytes.size() > 30 && bytes.substr(30, kOdsType.size()) == kOdsType ? TableKind::Ods
+                                                                         : TableKind::Xlsx;
+}
+
+namespace {
 
 // The whole file in memory, at most kMaxTableFileBytes.
 std::string LoadFile(const std::string& path) {
@@ -70,8 +80,6 @@ std::string LoadFile(const std::string& path) {
   ::close(fd);
   return bytes;
 }
-
-constexpr char kHeaderRowWords[] = "a row with a sample, a phase and a SiO2 column";
 
 // The rows of the wanted sheet of a workbook (or the first with a header
 // row) and the sheet's name.
@@ -123,13 +131,22 @@ struct TableRowsOfFile {
   CellNaming naming = CellNaming::Spreadsheet;
 };
 
-TableRowsOfFile RowsOfFile(const std::string& path, const TableOptions& options) {
-  const TableKind kind = KindOf(path);
+TableRowsOfFile RowsOfBytes(std::string_view bytes, TableKind kind, const std::string& path,
+                            const TableOptions& options) {
+  if (kind == TableKind::Xls) {
+    throw RunError(RunError::Kind::UnreadableTable, path, 0,
+                   "an Excel 97-2003 workbook (.xls) cannot be read: save it as .xlsx, .ods "
+                   "or .csv");
+  }
   if (kind == TableKind::None) {
     throw RunError(RunError::Kind::UnreadableTable, path, 0,
                    "not a table (.xlsx, .ods, .csv or .tsv)");
   }
-  const std::string bytes = LoadFile(path);
+  if (bytes.size() > kMaxTableFileBytes) {
+    throw RunError(RunError::Kind::TableTooLarge, path, 0,
+                   "table too large: the file has more than " +
+                       std::to_string(kMaxTableFileBytes >> 20) + " MiB");
+  }
   TableRowsOfFile out;
   try {
     if (kind == TableKind::Csv) {
@@ -144,21 +161,54 @@ TableRowsOfFile RowsOfFile(const std::string& path, const TableOptions& options)
   return out;
 }
 
-}  // namespace
-
-bool IsTableFile(std::string_view path) { return KindOf(path) != TableKind::None; }
-
-std::vector<AnalysisRow> ReadTable(const std::string& path, const TableOptions& options) {
-  return RowsOfFile(path, options).rows.rows;
+TableRowsOfFile RowsOfFile(const std::string& path, const TableOptions& options) {
+  const TableKind kind = TableKindOf(path);
+  if (kind == TableKind::None || kind == TableKind::Xls) return RowsOfBytes({}, kind, path, options);
+  return RowsOfBytes(LoadFile(path), kind, path, options);
 }
 
-std::string TableSampleText(const std::string& path, const TableOptions& options) {
-  const TableRowsOfFile table = RowsOfFile(path, options);
+void TakeWarnings(const TableRowsOfFile& table, std::vector<std::string>* warnings) {
+  if (warnings != nullptr) {
+    warnings->insert(warnings->end(), table.rows.warnings.begin(), table.rows.warnings.end());
+  }
+}
+
+std::string SampleTextOf(const TableRowsOfFile& table, const std::string& path) {
   try {
     return SampleTextOfRows(table.rows, table.sheetName, table.naming);
   } catch (const TableError& e) {
     throw RunError(e.kind(), path, e.line(), e.what());
   }
+}
+
+}  // namespace
+
+bool IsTableFile(std::string_view path) {
+  const TableKind kind = TableKindOf(path);
+  return kind != TableKind::None && kind != TableKind::Xls;
+}
+
+std::vector<AnalysisRow> ReadTable(const std::string& path, const TableOptions& options,
+                                   std::vector<std::string>* warnings) {
+  TableRowsOfFile table = RowsOfFile(path, options);
+  TakeWarnings(table, warnings);
+  return std::move(table.rows.rows);
+}
+
+std::vector<AnalysisRow> ReadTableBytes(std::string_view bytes, TableKind kind,
+                                        const std::string& name, const TableOptions& options,
+                                        std::vector<std::string>* warnings) {
+  TableRowsOfFile table = RowsOfBytes(bytes, kind, name, options);
+  TakeWarnings(table, warnings);
+  return std::move(table.rows.rows);
+}
+
+std::string TableSampleText(const std::string& path, const TableOptions& options,
+                            std::vector<std::string>* warnings) {
+  const TableRowsOfFile table = RowsOfFile(path, options);
+  std::string text = SampleTextOf(table, path);
+  TakeWarnings(table, warnings);
+  return text;
 }
 
 }  // namespace ormic

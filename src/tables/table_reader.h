@@ -18,19 +18,38 @@ struct TableOptions {
   std::string sheet;
 };
 
+// What a file is: a table of one of the kinds the programs read, an old
+// Excel workbook (which they cannot read), or none of them (a sample file).
+enum class TableKind { None, Xlsx, Ods, Csv, Xls };
+
+// The kind a file name says: .xlsx, .ods, .csv or .tsv, .xls, in any case.
+TableKind TableKindOf(std::string_view path);
+// The kind of a workbook from its first bytes (a zip archive, an OpenDocument
+// one, the compound file of .xls); None for anything else.
+TableKind SniffTableKind(std::string_view bytes);
+
 // True for the file names of tables: .xlsx, .ods, .csv, .tsv in any case.
 bool IsTableFile(std::string_view path);
 
 // The analyses of the table below its header row, with the phase names of a
 // table mapped to the program's and pressure and temperature in kbar and
 // deg C. Throws RunError naming the file and the cell (OpenInput, ReadInput,
-// UnreadableTable, TableTooLarge, TableContent).
-std::vector<AnalysisRow> ReadTable(const std::string& path, const TableOptions& options);
+// UnreadableTable, TableTooLarge, TableContent). What the user should know
+// of rows that were not read (notes below the data) goes to `warnings`.
+std::vector<AnalysisRow> ReadTable(const std::string& path, const TableOptions& options,
+                                   std::vector<std::string>* warnings = nullptr);
+
+// The same of a table's bytes in memory, of the given kind, named `name` in
+// messages.
+std::vector<AnalysisRow> ReadTableBytes(std::string_view bytes, TableKind kind,
+                                        const std::string& name, const TableOptions& options,
+                                        std::vector<std::string>* warnings = nullptr);
 
 // The sample file of the table. Throws RunError as ReadTable does; rows that
 // no sample file can say (a group of other than three rows, a conflicting
 // pressure or temperature, ...) are TableContent errors naming the cell.
-std::string TableSampleText(const std::string& path, const TableOptions& options);
+std::string TableSampleText(const std::string& path, const TableOptions& options,
+                            std::vector<std::string>* warnings = nullptr);
 
 // The phase mapping of tables: garnet/grt/gt, orthopyroxene, olivine,
 // clinopyroxene, spinel/spl and the program's own names, without regard to

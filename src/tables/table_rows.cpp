@@ -69,59 +69,172 @@ struct HeaderName {
   const char* folded;
   Column column;
   int oxide;
+  bool unit;  // the header names its unit ("P (kbar)"), which a units row may not
 };
 
 constexpr HeaderName kHeaderNames[] = {
-    {"sample", Column::Sample, 0},
-    {"sample name", Column::Sample, 0},
-    {"name", Column::Sample, 0},
-    {"label", Column::Sample, 0},
-    {"p", Column::PressureKbar, 0},
-    {"p (kbar)", Column::PressureKbar, 0},
-    {"p_kbar", Column::PressureKbar, 0},
-    {"p [kbar]", Column::PressureKbar, 0},
-    {"pressure", Column::PressureKbar, 0},
-    {"pressure (kbar)", Column::PressureKbar, 0},
-    {"p (gpa)", Column::PressureGpa, 0},
-    {"p_gpa", Column::PressureGpa, 0},
-    {"p [gpa]", Column::PressureGpa, 0},
-    {"pressure (gpa)", Column::PressureGpa, 0},
-    {"t", Column::TemperatureC, 0},
-    {"t (c)", Column::TemperatureC, 0},
-    {"t (\xc2\xb0" "c)", Column::TemperatureC, 0},
-    {"t_c", Column::TemperatureC, 0},
-    {"t [c]", Column::TemperatureC, 0},
-    {"t [\xc2\xb0" "c]", Column::TemperatureC, 0},
-    {"temperature", Column::TemperatureC, 0},
-    {"temperature (c)", Column::TemperatureC, 0},
-    {"t (k)", Column::TemperatureK, 0},
-    {"t_k", Column::TemperatureK, 0},
-    {"t [k]", Column::TemperatureK, 0},
-    {"phase", Column::Phase, 0},
-    {"mineral", Column::Phase, 0},
-    {"sio2", Column::Oxide, 1},
-    {"tio2", Column::Oxide, 2},
-    {"al2o3", Column::Oxide, 3},
-    {"cr2o3", Column::Oxide, 4},
-    {"fe2o3", Column::Oxide, 5},
-    {"feo", Column::Oxide, 6},
-    {"feot", Column::Oxide, 6},
-    {"feo*", Column::Oxide, 6},
-    {"feo(t)", Column::Oxide, 6},
-    {"feo total", Column::Oxide, 6},
-    {"mno", Column::Oxide, 7},
-    {"mgo", Column::Oxide, 8},
-    {"cao", Column::Oxide, 9},
-    {"na2o", Column::Oxide, 10},
-    {"k2o", Column::Oxide, 11},
+    {"sample", Column::Sample, 0, false},
+    {"sample name", Column::Sample, 0, false},
+    {"name", Column::Sample, 0, false},
+    {"label", Column::Sample, 0, false},
+    {"p", Column::PressureKbar, 0, false},
+    {"p (kbar)", Column::PressureKbar, 0, true},
+    {"p_kbar", Column::PressureKbar, 0, true},
+    {"p [kbar]", Column::PressureKbar, 0, true},
+    {"pressure", Column::PressureKbar, 0, false},
+    {"pressure (kbar)", Column::PressureKbar, 0, true},
+    {"pressure_kbar", Column::PressureKbar, 0, true},
+    {"p (gpa)", Column::PressureGpa, 0, true},
+    {"p_gpa", Column::PressureGpa, 0, true},
+    {"p [gpa]", Column::PressureGpa, 0, true},
+    {"pressure (gpa)", Column::PressureGpa, 0, true},
+    {"pressure_gpa", Column::PressureGpa, 0, true},
+    {"t", Column::TemperatureC, 0, false},
+    {"t (c)", Column::TemperatureC, 0, true},
+    {"t (\xc2\xb0" "c)", Column::TemperatureC, 0, true},
+    {"t_c", Column::TemperatureC, 0, true},
+    {"t [c]", Column::TemperatureC, 0, true},
+    {"t [\xc2\xb0" "c]", Column::TemperatureC, 0, true},
+    {"temperature", Column::TemperatureC, 0, false},
+    {"temperature (c)", Column::TemperatureC, 0, true},
+    {"temperature (\xc2\xb0" "c)", Column::TemperatureC, 0, true},
+    {"temperature_c", Column::TemperatureC, 0, true},
+    {"t (k)", Column::TemperatureK, 0, true},
+    {"t_k", Column::TemperatureK, 0, true},
+    {"t [k]", Column::TemperatureK, 0, true},
+    {"temperature (k)", Column::TemperatureK, 0, true},
+    {"temperature_k", Column::TemperatureK, 0, true},
+    {"phase", Column::Phase, 0, false},
+    {"mineral", Column::Phase, 0, false},
+    {"sio2", Column::Oxide, 1, false},
+    {"tio2", Column::Oxide, 2, false},
+    {"al2o3", Column::Oxide, 3, false},
+    {"cr2o3", Column::Oxide, 4, false},
+    {"fe2o3", Column::Oxide, 5, false},
+    {"feo", Column::Oxide, 6, false},
+    {"feot", Column::Oxide, 6, false},
+    {"feo*", Column::Oxide, 6, false},
+    {"feo(t)", Column::Oxide, 6, false},
+    {"feo total", Column::Oxide, 6, false},
+    {"mno", Column::Oxide, 7, false},
+    {"mgo", Column::Oxide, 8, false},
+    {"cao", Column::Oxide, 9, false},
+    {"na2o", Column::Oxide, 10, false},
+    {"k2o", Column::Oxide, 11, false},
 };
 
-const HeaderName* NameOfHeader(std::string_view text) {
-  const std::string folded = Folded(text);
+const HeaderName* NameOfFolded(std::string_view folded) {
   for (const HeaderName& h : kHeaderNames) {
     if (folded == h.folded) return &h;
   }
   return nullptr;
+}
+
+const HeaderName* NameOfHeader(std::string_view text) { return NameOfFolded(Folded(text)); }
+
+// The spellings of the minerals in tables: phase cells and the tags of the
+// wide layout's oxide columns.
+struct MineralName {
+  const char* folded;
+  const char* phase;    // the programs' phase name
+  const char* mineral;  // for messages
+};
+
+constexpr MineralName kMineralNames[] = {
+    {"g", "g", "garnet"},          {"grt", "g", "garnet"},
+    {"gt", "g", "garnet"},         {"gar", "g", "garnet"},
+    {"gnt", "g", "garnet"},        {"garnet", "g", "garnet"},
+    {"opx", "opx", "orthopyroxene"}, {"orthopyroxene", "opx", "orthopyroxene"},
+    {"ol", "ol", "olivine"},       {"olivine", "ol", "olivine"},
+    {"cpx", "cpx", "clinopyroxene"}, {"clinopyroxene", "cpx", "clinopyroxene"},
+    {"sp", "sp", "spinel"},        {"spl", "sp", "spinel"},
+    {"spinel", "sp", "spinel"},
+};
+
+const MineralName* MineralOfFolded(std::string_view folded) {
+  for (const MineralName& m : kMineralNames) {
+    if (folded == m.folded) return &m;
+  }
+  return nullptr;
+}
+
+bool IsTagSeparator(char c) {
+  return c == ' ' || c == '_' || c == '-' || c == '.' || c == ':' || c == '/';
+}
+
+// An oxide column of the wide layout: an oxide's header with a mineral before
+// or after it, with or without a separator ("GT_SiO2", "Grt SiO2", "OLSiO2",
+// "SiO2_opx", "SiO2 (cpx)", "SiO2 [Spl]").
+struct TaggedOxide {
+  const MineralName* mineral = nullptr;
+  int oxide = 0;
+};
+
+std::optional<TaggedOxide> TaggedOxideOf(std::string_view text) {
+  const std::string folded = Folded(text);
+  const std::string_view f = folded;
+  for (const HeaderName& h : kHeaderNames) {
+    if (h.column != Column::Oxide) continue;
+    const std::string_view oxide = h.folded;
+    if (f.size() <= oxide.size()) continue;
+    if (f.substr(0, oxide.size()) == oxide) {
+      std::string_view rest = f.substr(oxide.size());
+      while (!rest.empty() && IsTagSeparator(rest.front())) rest.remove_prefix(1);
+      if (rest.size() >= 2 && ((rest.front() == '(' && rest.back() == ')') ||
+                               (rest.front() == '[' && rest.back() == ']'))) {
+        rest = Trimmed(rest.substr(1, rest.size() - 2));
+      }
+      if (const MineralName* m = MineralOfFolded(rest)) return TaggedOxide{m, h.oxide};
+    }
+    if (f.substr(f.size() - oxide.size()) == oxide) {
+      std::string_view rest = f.substr(0, f.size() - oxide.size());
+      while (!rest.empty() && IsTagSeparator(rest.back())) rest.remove_suffix(1);
+      if (const MineralName* m = MineralOfFolded(rest)) return TaggedOxide{m, h.oxide};
+    }
+  }
+  return std::nullopt;
+}
+
+// Units, in a header or in a units row under it.
+enum class Unit { Kbar, Gpa, Celsius, Kelvin, WtPercent, Other };
+
+struct UnitName {
+  const char* folded;
+  Unit unit;
+};
+
+constexpr UnitName kUnitNames[] = {
+    {"kbar", Unit::Kbar},         {"kb", Unit::Kbar},
+    {"gpa", Unit::Gpa},
+    {"c", Unit::Celsius},         {"\xc2\xb0" "c", Unit::Celsius},
+    {"\xc2\xba" "c", Unit::Celsius}, {"\xe2\x84\x83", Unit::Celsius},
+    {"deg c", Unit::Celsius},     {"degc", Unit::Celsius},
+    {"deg. c", Unit::Celsius},    {"celsius", Unit::Celsius},
+    {"k", Unit::Kelvin},          {"kelvin", Unit::Kelvin},
+    {"wt%", Unit::WtPercent},     {"wt.%", Unit::WtPercent},
+    {"wt %", Unit::WtPercent},    {"wt. %", Unit::WtPercent},
+    {"%", Unit::WtPercent},       {"wt", Unit::WtPercent},
+    {"wt.", Unit::WtPercent},     {"mass%", Unit::WtPercent},
+    {"mass %", Unit::WtPercent},
+    // Units of columns the programs do not read (NiO in ppm, formulae).
+    {"ppm", Unit::Other},         {"ppb", Unit::Other},
+    {"mol%", Unit::Other},        {"mol %", Unit::Other},
+    {"apfu", Unit::Other},        {"a.p.f.u.", Unit::Other},
+    {"mpa", Unit::Other},         {"bar", Unit::Other},
+    {"f", Unit::Other},           {"\xc2\xb0" "f", Unit::Other},
+};
+
+// The unit a cell of a units row names, in parentheses or brackets or not.
+std::optional<Unit> UnitOfCell(std::string_view text) {
+  std::string folded = Folded(text);
+  if (folded.size() >= 2 && ((folded.front() == '(' && folded.back() == ')') ||
+                             (folded.front() == '[' && folded.back() == ']'))) {
+    folded = Folded(folded.substr(1, folded.size() - 2));
+  }
+  for (const UnitName& u : kUnitNames) {
+    if (folded == u.folded) return u.unit;
+  }
+  return std::nullopt;
 }
 
 // Fields a message names: sample, pressure, temperature, phase, 11 oxides.
@@ -155,20 +268,31 @@ const char* FieldWord(int field) {
   }
 }
 
-bool IsHeaderRow(const TableRowCells& row) {
+enum class Layout { None, Long, Wide };
+
+// Long: a sample, a phase and a SiO2 column. Wide: a sample column, no phase
+// column and a mineral's SiO2 column.
+Layout LayoutOfRow(const TableRowCells& row) {
   bool sample = false;
   bool phase = false;
   bool silica = false;
+  bool taggedSilica = false;
   for (const TableCell& cell : row.cells) {
     if (cell.number) continue;
-    const HeaderName* h = NameOfHeader(cell.text);
-    if (h == nullptr) continue;
-    sample = sample || h->column == Column::Sample;
-    phase = phase || h->column == Column::Phase;
-    silica = silica || (h->column == Column::Oxide && h->oxide == 1);
+    if (const HeaderName* h = NameOfHeader(cell.text)) {
+      sample = sample || h->column == Column::Sample;
+      phase = phase || h->column == Column::Phase;
+      silica = silica || (h->column == Column::Oxide && h->oxide == 1);
+    } else if (const std::optional<TaggedOxide> t = TaggedOxideOf(cell.text)) {
+      taggedSilica = taggedSilica || t->oxide == 1;
+    }
   }
-  return sample && phase && silica;
+  if (sample && phase && silica) return Layout::Long;
+  if (sample && !phase && taggedSilica) return Layout::Wide;
+  return Layout::None;
 }
+
+bool IsHeaderRow(const TableRowCells& row) { return LayoutOfRow(row) != Layout::None; }
 
 bool SimpleSheetName(const std::string& name) {
   if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
@@ -193,50 +317,90 @@ std::string SheetReference(const std::string& name) {
 // Names cells in messages and throws.
 class Namer {
  public:
-  Namer(CellNaming naming, const std::string& sheet, const std::vector<std::string>& headers)
-      : naming_(naming), sheet_(sheet), headers_(headers) {}
+  Namer(CellNaming naming, const std::string& sheet, const std::vector<std::string>& headers,
+        const std::vector<std::string>& rowLabels)
+      : naming_(naming), sheet_(sheet), headers_(headers), rowLabels_(rowLabels) {}
 
   [[noreturn]] void CellError(std::uint64_t row, std::int64_t column,
                               const std::string& cause) const {
-    if (naming_ == CellNaming::Csv) {
-      std::string header =
-          column >= 0 && static_cast<std::size_t>(column) < headers_.size()
-              ? std::string(Trimmed(headers_[static_cast<std::size_t>(column)]))
-              : std::string();
-      if (header.empty()) header = "column " + std::to_string(column + 1);
-      throw TableError(RunError::Kind::TableContent, LineOf(row), header + ": " + cause);
-    }
-    throw TableError(RunError::Kind::TableContent, 0,
-                     SheetReference(sheet_) + "!" +
-                         ColumnLetters(static_cast<std::uint32_t>(column)) +
-                         std::to_string(row) + ": " + cause);
+    throw TableError(RunError::Kind::TableContent, LineOf(row), CellText(row, column) + cause);
   }
 
   [[noreturn]] void RowError(std::uint64_t row, const std::string& cause) const {
-    if (naming_ == CellNaming::Csv) {
-      throw TableError(RunError::Kind::TableContent, LineOf(row), cause);
+    throw TableError(RunError::Kind::TableContent, LineOf(row), RowText(row) + cause);
+  }
+
+  // What precedes a message about a cell: "FeO: " (the CSV line is the
+  // error's), "Sheet1!F7: ", "row 4, column FeO: ".
+  std::string CellText(std::uint64_t row, std::int64_t column) const {
+    switch (naming_) {
+      case CellNaming::Csv: {
+        std::string header = Header(column);
+        if (header.empty()) header = "column " + std::to_string(column + 1);
+        return header + ": ";
+      }
+      case CellNaming::Frame:
+        return RowName(row) + ", column " + Header(column) + ": ";
+      case CellNaming::Spreadsheet:
+        break;
     }
-    throw TableError(RunError::Kind::TableContent, 0,
-                     SheetReference(sheet_) + " row " + std::to_string(row) + ": " + cause);
+    return SheetReference(sheet_) + "!" + ColumnLetters(static_cast<std::uint32_t>(column)) +
+           std::to_string(row) + ": ";
+  }
+
+  // What precedes a message about a row: "" (the CSV line is the error's),
+  // "Sheet1 row 2: ", "row 4: " (nothing for a frame's column names).
+  std::string RowText(std::uint64_t row) const {
+    switch (naming_) {
+      case CellNaming::Csv: return "";
+      case CellNaming::Frame: return row == 0 ? "" : RowName(row) + ": ";
+      case CellNaming::Spreadsheet: break;
+    }
+    return SheetReference(sheet_) + " row " + std::to_string(row) + ": ";
+  }
+
+  // A row in a list of rows: "line 12", "Sheet1 row 12", "row 4".
+  std::string RowReference(std::uint64_t row) const {
+    switch (naming_) {
+      case CellNaming::Csv: return "line " + std::to_string(row);
+      case CellNaming::Frame: return RowName(row);
+      case CellNaming::Spreadsheet: break;
+    }
+    return SheetReference(sheet_) + " row " + std::to_string(row);
   }
 
   // How a message names a column of the header row.
   std::string ColumnName(std::int64_t column) const {
-    const std::string header(Trimmed(headers_[static_cast<std::size_t>(column)]));
-    if (naming_ == CellNaming::Csv) {
-      return "column " + std::to_string(column + 1) + " (" + header + ")";
+    const std::string header = Header(column);
+    switch (naming_) {
+      case CellNaming::Csv: return "column " + std::to_string(column + 1) + " (" + header + ")";
+      case CellNaming::Frame: return header;
+      case CellNaming::Spreadsheet: break;
     }
     return ColumnLetters(static_cast<std::uint32_t>(column)) + " (" + header + ")";
   }
 
  private:
-  static int LineOf(std::uint64_t row) {
+  int LineOf(std::uint64_t row) const {
+    if (naming_ != CellNaming::Csv) return 0;
     return row > static_cast<std::uint64_t>(INT32_MAX) ? 0 : static_cast<int>(row);
+  }
+
+  std::string Header(std::int64_t column) const {
+    if (column < 0 || static_cast<std::size_t>(column) >= headers_.size()) return {};
+    return std::string(Trimmed(headers_[static_cast<std::size_t>(column)]));
+  }
+
+  // A data frame's row: "row 4", or the label its index gives it.
+  std::string RowName(std::uint64_t row) const {
+    if (row < rowLabels_.size()) return "row " + rowLabels_[static_cast<std::size_t>(row)];
+    return "row " + std::to_string(row - 1);
   }
 
   CellNaming naming_;
   const std::string& sheet_;
   const std::vector<std::string>& headers_;
+  const std::vector<std::string>& rowLabels_;
 };
 
 enum class NumberRead { Ok, Invalid, OutOfRange };
@@ -334,131 +498,385 @@ const TableCell* CellAt(const TableRowCells& row, std::int64_t column) {
 
 }  // namespace
 
+const char* const kHeaderRowWords =
+    "a row with a sample, a phase and a SiO2 column, or with a sample column and a SiO2 "
+    "column of each mineral such as GT_SiO2";
+
 std::string TablePhaseName(std::string_view cell) {
-  struct Synonym {
-    const char* folded;
-    const char* phase;
-  };
-  static constexpr Synonym kSynonyms[] = {
-      {"g", "g"},     {"grt", "g"},        {"gt", "g"},    {"garnet", "g"},
-      {"opx", "opx"}, {"orthopyroxene", "opx"},
-      {"ol", "ol"},   {"olivine", "ol"},
-      {"cpx", "cpx"}, {"clinopyroxene", "cpx"},
-      {"sp", "sp"},   {"spl", "sp"},       {"spinel", "sp"},
-  };
-  const std::string folded = Folded(cell);
-  for (const Synonym& s : kSynonyms) {
-    if (folded == s.folded) return s.phase;
-  }
+  if (const MineralName* m = MineralOfFolded(Folded(cell))) return m->phase;
   return std::string(cell);
+}
+
+std::string_view MineralOfPhaseName(std::string_view name) {
+  if (const MineralName* m = MineralOfFolded(Folded(name))) return m->mineral;
+  return {};
 }
 
 bool HasHeaderRow(const TableSheet& sheet) {
   return std::any_of(sheet.rows.begin(), sheet.rows.end(), IsHeaderRow);
 }
 
+namespace {
+
+// The header row read: the columns of every field and the units of the
+// conditions.
+struct HeaderColumns {
+  std::int64_t sample = -1;
+  std::int64_t pressure = -1;
+  std::int64_t temperature = -1;
+  bool gigapascal = false;
+  bool kelvin = false;
+  bool pressureUnitNamed = false;     // by the header: a units row must agree
+  bool temperatureUnitNamed = false;
+  std::vector<ColumnSet> sets;
+  std::vector<std::string> setMinerals;  // wide: the mineral of each set
+};
+
+ColumnSet EmptyColumnSet() {
+  ColumnSet set;
+  set.oxideColumns.fill(-1);
+  return set;
+}
+
+HeaderColumns ReadHeaderRow(const TableRowCells& header, Layout layout, const Namer& namer) {
+  HeaderColumns h;
+  if (layout == Layout::Long) h.sets.push_back(EmptyColumnSet());
+  const auto take = [&](std::int64_t& column, std::int64_t at, const std::string& what) {
+    if (column >= 0) {
+      namer.RowError(header.number, "two " + what + " columns: " + namer.ColumnName(column) +
+                                        " and " + namer.ColumnName(at));
+    }
+    column = at;
+  };
+  for (const TableCell& cell : header.cells) {
+    if (cell.number) continue;
+    const std::int64_t at = cell.column;
+    const HeaderName* name = NameOfHeader(cell.text);
+    if (name == nullptr) {
+      if (layout != Layout::Wide) continue;
+      const std::optional<TaggedOxide> tagged = TaggedOxideOf(cell.text);
+      if (!tagged) continue;
+      std::size_t set = 0;
+      while (set < h.sets.size() && h.sets[set].phase != tagged->mineral->phase) ++set;
+      if (set == h.sets.size()) {
+        h.sets.push_back(EmptyColumnSet());
+        h.sets.back().phase = tagged->mineral->phase;
+        h.setMinerals.emplace_back(tagged->mineral->mineral);
+      }
+      take(h.sets[set].oxideColumns[static_cast<std::size_t>(tagged->oxide - 1)], at,
+           h.setMinerals[set] + " " + kOxideLabels[static_cast<std::size_t>(tagged->oxide - 1)]);
+      continue;
+    }
+    const int field = FieldOf(*name);
+    switch (name->column) {
+      case Column::Sample: take(h.sample, at, FieldWord(field)); break;
+      case Column::PressureKbar:
+      case Column::PressureGpa:
+        take(h.pressure, at, FieldWord(field));
+        h.gigapascal = name->column == Column::PressureGpa;
+        h.pressureUnitNamed = name->unit;
+        break;
+      case Column::TemperatureC:
+      case Column::TemperatureK:
+        take(h.temperature, at, FieldWord(field));
+        h.kelvin = name->column == Column::TemperatureK;
+        h.temperatureUnitNamed = name->unit;
+        break;
+      case Column::Phase:
+        if (layout == Layout::Long) take(h.sets[0].phaseColumn, at, FieldWord(field));
+        break;
+      case Column::Oxide:
+        // The wide layout reads only the oxide columns of a mineral.
+        if (layout == Layout::Long) {
+          take(h.sets[0].oxideColumns[static_cast<std::size_t>(name->oxide - 1)], at,
+               FieldWord(field));
+        }
+        break;
+      case Column::None: break;
+    }
+  }
+  if (h.pressure < 0) {
+    namer.RowError(header.number,
+                   "no pressure column (headed P, P (kbar), Pressure or P (GPa), for example)");
+  }
+  if (h.temperature < 0) {
+    namer.RowError(header.number,
+                   "no temperature column (headed T, T (C), Temperature or T (K), for example)");
+  }
+  return h;
+}
+
+// A row of units directly under the header row: every cell a unit ("kbar",
+// "(GPa)", "°C", "K", "wt%", "ppm", ...), no sample name.
+bool IsUnitsRow(const TableRowCells& row, const TableRowCells& header, const HeaderColumns& h) {
+  if (row.number != header.number + 1 || row.cells.empty()) return false;
+  for (const TableCell& cell : row.cells) {
+    if (Trimmed(cell.text).empty()) continue;
+    if (cell.number || static_cast<std::int64_t>(cell.column) == h.sample) return false;
+    if (!UnitOfCell(cell.text)) return false;
+  }
+  return true;
+}
+
+const char* UnitWord(Unit unit) {
+  switch (unit) {
+    case Unit::Kbar: return "kbar";
+    case Unit::Gpa: return "GPa";
+    case Unit::Celsius: return "\xc2\xb0" "C";
+    case Unit::Kelvin: return "K";
+    case Unit::WtPercent: return "wt %";
+    case Unit::Other: break;
+  }
+  return "";
+}
+
+// The units of the units row: those of pressure and temperature where the
+// header names none; the same as the header's where it does; wt % for the
+// oxides.
+void TakeUnitsRow(const TableRowCells& row, HeaderColumns& h, const Namer& namer) {
+  const auto unitAt = [&](std::int64_t column) -> std::optional<Unit> {
+    const TableCell* cell = CellAt(row, column);
+    if (cell == nullptr || Trimmed(cell->text).empty()) return std::nullopt;
+    return UnitOfCell(cell->text);
+  };
+  const auto condition = [&](std::int64_t column, bool named, bool& converted, Unit plain,
+                             Unit other, const char* what) {
+    const std::optional<Unit> unit = unitAt(column);
+    if (!unit) return;
+    const Unit headerUnit = converted ? other : plain;
+    if (*unit != plain && *unit != other) {
+      namer.CellError(row.number, column,
+                      std::string("a ") + what + " in " +
+                          QuoteToken(std::string(Trimmed(CellAt(row, column)->text))) +
+                          ": the programs read " + UnitWord(plain) + " or " + UnitWord(other));
+    }
+    if (named && *unit != headerUnit) {
+      namer.CellError(row.number, column,
+                      std::string("the units row says ") + UnitWord(*unit) + ", the header " +
+                          UnitWord(headerUnit));
+    }
+    converted = *unit == other;
+  };
+  condition(h.pressure, h.pressureUnitNamed, h.gigapascal, Unit::Kbar, Unit::Gpa, "pressure");
+  condition(h.temperature, h.temperatureUnitNamed, h.kelvin, Unit::Celsius, Unit::Kelvin,
+            "temperature");
+  for (const ColumnSet& set : h.sets) {
+    for (const std::int64_t column : set.oxideColumns) {
+      const std::optional<Unit> unit = unitAt(column);
+      if (unit && *unit != Unit::WtPercent) {
+        namer.CellError(row.number, column,
+                        "oxides are read in wt %, not " +
+                            QuoteToken(std::string(Trimmed(CellAt(row, column)->text))));
+      }
+    }
+  }
+}
+
+}  // namespace
+
 std::optional<SheetRows> RowsOfSheet(const TableSheet& sheet, CellNaming naming,
                                      bool decimalComma) {
-  const auto header = std::find_if(sheet.rows.begin(), sheet.rows.end(), IsHeaderRow);
+  auto header = sheet.rows.end();
+  Layout layout = Layout::None;
+  for (auto it = sheet.rows.begin(); it != sheet.rows.end(); ++it) {
+    layout = LayoutOfRow(*it);
+    if (layout != Layout::None) {
+      header = it;
+      break;
+    }
+  }
   if (header == sheet.rows.end()) return std::nullopt;
 
   SheetRows out;
+  out.wide = layout == Layout::Wide;
+  out.rowLabels = sheet.rowLabels;
   if (!header->cells.empty()) out.headers.resize(header->cells.back().column + std::size_t{1});
   for (const TableCell& cell : header->cells) out.headers[cell.column] = cell.text;
-  const Namer namer(naming, sheet.name, out.headers);
+  const Namer namer(naming, sheet.name, out.headers, out.rowLabels);
 
-  // The column of every field, and whether pressure and temperature come in
-  // GPa and kelvin.
-  std::array<std::int64_t, kFieldCount> columns;
-  columns.fill(-1);
-  bool gigapascal = false;
-  bool kelvin = false;
-  for (const TableCell& cell : header->cells) {
-    if (cell.number) continue;
-    const HeaderName* h = NameOfHeader(cell.text);
-    if (h == nullptr) continue;
-    const int field = FieldOf(*h);
-    if (field < 0) continue;
-    std::int64_t& column = columns[static_cast<std::size_t>(field)];
-    if (column >= 0) {
-      namer.RowError(header->number, std::string("two ") + FieldWord(field) + " columns: " +
-                                         namer.ColumnName(column) + " and " +
-                                         namer.ColumnName(cell.column));
+  HeaderColumns h = ReadHeaderRow(*header, layout, namer);
+  auto first = header + 1;
+  if (first != sheet.rows.end() && IsUnitsRow(*first, *header, h)) {
+    TakeUnitsRow(*first, h, namer);
+    ++first;
+  }
+  out.sampleColumn = h.sample;
+  out.pressureColumn = h.pressure;
+  out.temperatureColumn = h.temperature;
+  out.columnSets = h.sets;
+
+  const auto text = [](const TableRowCells& row, std::int64_t column) {
+    const TableCell* cell = CellAt(row, column);
+    return cell == nullptr ? std::string_view() : Trimmed(cell->text);
+  };
+  // A value that says something: not empty and not below detection.
+  const auto given = [&](const TableRowCells& row, std::int64_t column) {
+    return !IsBelowDetection(text(row, column));
+  };
+
+  // The rows with a value in a column that is read, and of them the last that
+  // carries an analysis (a phase; in the wide layout a mineral's value).
+  std::vector<const TableRowCells*> rows;
+  std::size_t analyses = 0;
+  for (auto it = first; it != sheet.rows.end(); ++it) {
+    const TableRowCells& row = *it;
+    bool empty = text(row, h.sample).empty() && text(row, h.pressure).empty() &&
+                 text(row, h.temperature).empty();
+    bool analysis = false;
+    for (const ColumnSet& set : h.sets) {
+      if (!text(row, set.phaseColumn).empty()) {
+        empty = false;
+        analysis = true;
+      }
+      for (const std::int64_t column : set.oxideColumns) {
+        if (text(row, column).empty()) continue;
+        empty = false;
+        if (out.wide && given(row, column)) analysis = true;
+      }
     }
-    column = cell.column;
-    if (h->column == Column::PressureGpa) gigapascal = true;
-    if (h->column == Column::TemperatureK) kelvin = true;
+    if (empty) continue;
+    rows.push_back(&row);
+    if (analysis) analyses = rows.size();
   }
-  if (columns[kPressureField] < 0) {
-    namer.RowError(header->number,
-                   "no pressure column (headed P, P (kbar), Pressure or P (GPa), for example)");
-  }
-  if (columns[kTemperatureField] < 0) {
-    namer.RowError(header->number,
-                   "no temperature column (headed T, T (C), Temperature or T (K), for example)");
-  }
-  out.sampleColumn = columns[kSampleField];
-  out.pressureColumn = columns[kPressureField];
-  out.temperatureColumn = columns[kTemperatureField];
-  out.phaseColumn = columns[kPhaseField];
-  for (int i = 0; i < kOxideCount; ++i) {
-    out.oxideColumns[static_cast<std::size_t>(i)] =
-        columns[static_cast<std::size_t>(kPhaseField + 1 + i)];
+  // Rows after the last analysis, below an empty row, are notes (sources,
+  // conditions of the analyses, totals): they end the table.
+  if (analyses > 0 && analyses < rows.size() &&
+      rows[analyses]->number > rows[analyses - 1]->number + 1) {
+    constexpr std::size_t kListed = 5;
+    std::string notes;
+    for (std::size_t i = analyses; i < rows.size() && i < analyses + kListed; ++i) {
+      std::string content;
+      for (const TableCell& cell : rows[i]->cells) {
+        const std::string_view t = Trimmed(cell.text);
+        if (t.empty()) continue;
+        if (!content.empty()) content += ", ";
+        content += t;
+      }
+      if (!notes.empty()) notes += "; ";
+      notes += namer.RowReference(rows[i]->number) + " " + QuoteToken(content);
+    }
+    const std::size_t count = rows.size() - analyses;
+    if (count > kListed) notes += "; and " + std::to_string(count - kListed) + " more";
+    out.warnings.push_back(std::to_string(count) + (count == 1 ? " row" : " rows") +
+                           " below the data, after an empty row, taken for notes and not read: " +
+                           notes);
+    rows.resize(analyses);
   }
 
   const auto number = [&](const TableRowCells& row, std::int64_t column,
-                          std::string_view text) {
+                          std::string_view t) {
     double value = 0;
-    switch (ReadDecimal(text, decimalComma, value)) {
+    switch (ReadDecimal(t, decimalComma, value)) {
       case NumberRead::Ok:
         return value;
       case NumberRead::OutOfRange:
-        namer.CellError(row.number, column,
-                        "number out of range " + QuoteToken(std::string(text)));
+        namer.CellError(row.number, column, "number out of range " + QuoteToken(std::string(t)));
       case NumberRead::Invalid:
         break;
     }
-    namer.CellError(row.number, column, "invalid number " + QuoteToken(std::string(text)));
+    namer.CellError(row.number, column, "invalid number " + QuoteToken(std::string(t)));
+  };
+  const auto oxides = [&](const TableRowCells& row, const ColumnSet& set, AnalysisRow& r) {
+    for (int i = 0; i < kOxideCount; ++i) {
+      const std::int64_t column = set.oxideColumns[static_cast<std::size_t>(i)];
+      const std::string_view v = text(row, column);
+      if (IsBelowDetection(v)) continue;
+      r.oxides[static_cast<std::size_t>(i)] = number(row, column, v);
+    }
   };
 
-  for (auto it = header + 1; it != sheet.rows.end(); ++it) {
+  for (const TableRowCells* it : rows) {
     const TableRowCells& row = *it;
-    std::array<std::string_view, kFieldCount> texts{};
-    bool empty = true;
-    for (int f = 0; f < kFieldCount; ++f) {
-      const TableCell* cell = CellAt(row, columns[static_cast<std::size_t>(f)]);
-      if (cell == nullptr) continue;
-      texts[static_cast<std::size_t>(f)] = cell->text;
-      if (!Trimmed(cell->text).empty()) empty = false;
-    }
-    if (empty) continue;
-
     AnalysisRow r;
-    r.sample = std::string(texts[kSampleField]);
-    if (Trimmed(r.sample).empty()) {
-      namer.CellError(row.number, out.sampleColumn, "no sample name");
-    }
-    const std::string_view p = Trimmed(texts[kPressureField]);
+    const TableCell* sampleCell = CellAt(row, h.sample);
+    if (sampleCell != nullptr) r.sample = sampleCell->text;
+    if (Trimmed(r.sample).empty()) namer.CellError(row.number, h.sample, "no sample name");
+    const std::string_view p = text(row, h.pressure);
     if (!p.empty()) {
-      const double value = number(row, out.pressureColumn, p);
-      r.pressure = gigapascal ? RoundedTo(value * 10, ConvertedDecimals(p, -1, 0)) : value;
+      const double value = number(row, h.pressure, p);
+      r.pressure = h.gigapascal ? RoundedTo(value * 10, ConvertedDecimals(p, -1, 0)) : value;
     }
-    const std::string_view t = Trimmed(texts[kTemperatureField]);
+    const std::string_view t = text(row, h.temperature);
     if (!t.empty()) {
-      const double value = number(row, out.temperatureColumn, t);
-      r.temperature = kelvin ? RoundedTo(value - 273.15, ConvertedDecimals(t, 0, 2)) : value;
+      const double value = number(row, h.temperature, t);
+      r.temperature = h.kelvin ? RoundedTo(value - 273.15, ConvertedDecimals(t, 0, 2)) : value;
     }
-    r.phase = TablePhaseName(texts[kPhaseField]);
-    for (int i = 0; i < kOxideCount; ++i) {
-      const std::size_t f = static_cast<std::size_t>(kPhaseField + 1 + i);
-      const std::string_view v = Trimmed(texts[f]);
-      if (IsBelowDetection(v)) continue;
-      r.oxides[static_cast<std::size_t>(i)] = number(row, columns[f], v);
+    if (!out.wide) {
+      const TableCell* phaseCell = CellAt(row, h.sets[0].phaseColumn);
+      r.phase = TablePhaseName(phaseCell == nullptr ? std::string_view() : phaseCell->text);
+      oxides(row, h.sets[0], r);
+      out.rows.push_back(std::move(r));
+      out.rowNumbers.push_back(row.number);
+      out.rowColumns.push_back(0);
+      continue;
     }
-    out.rows.push_back(std::move(r));
-    out.rowNumbers.push_back(row.number);
+    // One analysis of each mineral the row gives a value of.
+    std::vector<std::uint32_t> present;
+    for (std::size_t s = 0; s < h.sets.size(); ++s) {
+      const auto& columns = h.sets[s].oxideColumns;
+      if (std::any_of(columns.begin(), columns.end(),
+                      [&](std::int64_t column) { return given(row, column); })) {
+        present.push_back(static_cast<std::uint32_t>(s));
+      }
+    }
+    if (present.size() != 3) {
+      std::string minerals;
+      for (std::size_t i = 0; i < present.size(); ++i) {
+        minerals += i == 0 ? "" : (i + 1 == present.size() ? " and " : ", ");
+        minerals += h.setMinerals[present[i]];
+      }
+      namer.CellError(row.number, h.sample,
+                      "sample " + QuoteToken(r.sample) + " gives " +
+                          (present.empty() ? std::string("no mineral")
+                                           : std::to_string(present.size()) +
+                                                 (present.size() == 1 ? " mineral (" : " minerals (") +
+                                                 minerals + ")") +
+                          "; a sample has exactly three, one analysis of each");
+    }
+    for (const std::uint32_t s : present) {
+      AnalysisRow a = r;
+      a.phase = h.sets[s].phase;
+      oxides(row, h.sets[s], a);
+      out.rows.push_back(std::move(a));
+      out.rowNumbers.push_back(row.number);
+      out.rowColumns.push_back(s);
+    }
   }
   return out;
+}
+
+namespace {
+
+// The column of a field of row `row` (an index into rows.rows).
+std::int64_t ColumnOfField(const SheetRows& rows, std::size_t row, RowField field, int oxide) {
+  const ColumnSet& set = rows.columnSets.at(rows.rowColumns.at(row));
+  switch (field) {
+    case RowField::Sample: break;
+    case RowField::Pressure: return rows.pressureColumn;
+    case RowField::Temperature: return rows.temperatureColumn;
+    case RowField::Phase:
+      if (set.phaseColumn >= 0) return set.phaseColumn;
+      break;
+    case RowField::Oxide:
+      if (oxide >= 1 && oxide <= kOxideCount &&
+          set.oxideColumns[static_cast<std::size_t>(oxide - 1)] >= 0) {
+        return set.oxideColumns[static_cast<std::size_t>(oxide - 1)];
+      }
+      break;
+  }
+  return rows.sampleColumn;
+}
+
+}  // namespace
+
+std::string CellOfRow(const SheetRows& rows, const std::string& sheetName, CellNaming naming,
+                      std::size_t row, RowField field, int oxide) {
+  const Namer namer(naming, sheetName, rows.headers, rows.rowLabels);
+  const std::uint64_t number = rows.rowNumbers.at(row);
+  std::string text = namer.CellText(number, ColumnOfField(rows, row, field, oxide));
+  text.resize(text.size() - 2);  // ": "
+  if (naming == CellNaming::Csv) text = "line " + std::to_string(number) + ", " + text;
+  return text;
 }
 
 std::string SampleTextOfRows(const SheetRows& rows, const std::string& sheetName,
@@ -466,21 +884,9 @@ std::string SampleTextOfRows(const SheetRows& rows, const std::string& sheetName
   try {
     return SampleFileText(rows.rows);
   } catch (const RowError& e) {
-    std::int64_t column = rows.sampleColumn;
-    switch (e.field()) {
-      case RowField::Sample: column = rows.sampleColumn; break;
-      case RowField::Pressure: column = rows.pressureColumn; break;
-      case RowField::Temperature: column = rows.temperatureColumn; break;
-      case RowField::Phase: column = rows.phaseColumn; break;
-      case RowField::Oxide:
-        if (e.oxide() >= 1 && e.oxide() <= kOxideCount &&
-            rows.oxideColumns[static_cast<std::size_t>(e.oxide() - 1)] >= 0) {
-          column = rows.oxideColumns[static_cast<std::size_t>(e.oxide() - 1)];
-        }
-        break;
-    }
-    const Namer namer(naming, sheetName, rows.headers);
-    namer.CellError(rows.rowNumbers.at(e.row()), column, e.what());
+    const Namer namer(naming, sheetName, rows.headers, rows.rowLabels);
+    namer.CellError(rows.rowNumbers.at(e.row()), ColumnOfField(rows, e.row(), e.field(), e.oxide()),
+                    e.what());
   }
 }
 

@@ -14,16 +14,17 @@
 //   Module.onTableRow(bytes, facts)  the results table: its header row
 //                                    alone as soon as the report has been
 //                                    created (no facts), then the next whole
-//                                    rows, one per reported sample; their
-//                                    bytes as the desktop's NAME_o.csv has
-//                                    them, CR LF included (Uint8Array); and
-//                                    two numbers per row (Float64Array): the
-//                                    report line (from 0) at which the
-//                                    sample's part of the report begins, and
-//                                    whether its weighted mean's f is within
-//                                    the method's limit (1, 0; NaN: no mean)
+//                                    rows, one per sample (a withheld one
+//                                    with its reason); their bytes as the
+//                                    desktop's NAME_o.csv has them, CR LF
+//                                    included (Uint8Array); and two numbers
+//                                    per row (Float64Array): the report line
+//                                    (from 0) at which the sample's part of
+//                                    the report begins, and whether its
+//                                    weighted mean's f is within the
+//                                    method's limit (1, 0; NaN: no mean)
 //   Module.onPlotPoint(name, pressure, deltaFmq, sigma, [r1..r4])
-//                                    per reported sample
+//                                    per sample with results
 //   Module.onProgress(samples, bytesRead, fileBytes)
 //                                    every 64 samples (reported or not);
 //                                    returning true cancels the run before
@@ -195,11 +196,13 @@ class TableRows : public SampleObserver {
   std::int64_t samples_ = 0;
 };
 
-// The plot's points for the page, in batches.
+// The plot's points for the page, in batches; a withheld sample has none.
 class PlotPoints : public SampleObserver {
  public:
   void OnSampleResults(const CalcState& st) override {
-    const PlotSample p = PlotSampleFrom(ExtractSampleResults(st));
+    const SampleResults r = ExtractSampleResults(st);
+    if (r.Withheld()) return;
+    const PlotSample p = PlotSampleFrom(r);
     nameAt_.push_back(static_cast<std::uint32_t>(names_.size()));
     names_ += p.name;
     names_.push_back('\0');
@@ -300,6 +303,9 @@ void AppendJsonList(std::string& out, const Range& items, Each each) {
   out += ']';
 }
 
+// The warnings of the last run (ormic_run_warnings).
+RunWarnings runWarnings;
+
 std::string lastError;
 std::string lastErrorPath;
 int lastErrorLine = 0;
@@ -337,21 +343,24 @@ EMSCRIPTEN_KEEPALIVE int ormic_run(const char* program, int oldMethod, const cha
   TableRows rows(*assemblage);
   PlotPoints points;
   PageProgress progress;
+  runWarnings.Clear();
   ObserverList observers;
   observers.Add(&rows);
   observers.Add(&points);
   observers.Add(&progress);
+  observers.Add(&runWarnings);
   int status = 0;
   try {
     SampleReader in;
     TableOptions tableOptions;
     if (sheet != nullptr) tableOptions.sheet = sheet;
-    const std::string reportPath = OpenRunInput(in, inputPath, tableOptions);
+    std::vector<std::string> inputWarnings;
+    const std::string reportPath = OpenRunInput(in, inputPath, tableOptions, &inputWarnings);
     ReportWriter out;
     out.CreateStreaming(reportPath, ReportPiece, nullptr,
                         pieceBytes > 0 ? static_cast<std::size_t>(pieceBytes) : kPieceSize);
     reportLines.Follow(&out);
-    RunOpenFiles(st, in, out, observers.Get());
+    RunOpenFiles(st, in, out, observers.Get(), inputWarnings, Assemblages());
     reportLines.Follow(nullptr);
   } catch (const RunError& e) {
     reportLines.Follow(nullptr);
@@ -531,6 +540,18 @@ EMSCRIPTEN_KEEPALIVE const char* ormic_point_text(const char* program, int oldMe
   s.sigma = values[2];
   for (int k = 0; k < kMaxReactions; ++k) s.equilibriumDeltaFmq[static_cast<std::size_t>(k)] = values[3 + k];
   answer = PlotPointText(data, s, equilibrium);
+  return answer.c_str();
+}
+
+// The warnings of the last run, as a JSON list of texts (the desktop's batch
+// mode prints each as "vantor: FILE: warning: TEXT"): rows of a table that
+// were not read, and a run in which no sample names a phase of the program
+// ("no sample has a garnet (g) line, so none has results: is this a brenmar
+// file?"). Its report is still the one the reading loop makes.
+EMSCRIPTEN_KEEPALIVE const char* ormic_run_warnings() {
+  using namespace ormic;
+  answer.clear();
+  AppendJsonList(answer, runWarnings.texts(), [&](const std::string& w) { AppendJsonString(answer, w); });
   return answer.c_str();
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/run_program.h"
@@ -62,9 +63,10 @@ double Parse(const std::string& s) {
   return v;
 }
 
-TEST_F(CsvTest, OneRowPerReportedSampleWithFullPrecision) {
-  // Two samples, the second with a name that needs quoting and no olivine, and
-  // one suppressed sample (garnet SiO2 below 20) that gets no row.
+TEST_F(CsvTest, OneRowPerSampleWithFullPrecision) {
+  // Three samples: the second with a name that needs quoting and no olivine
+  // (the first one's is used), the third withheld by the report (garnet
+  // SiO2 below 20).
   std::string text = kGarnetSample;
   text.erase(text.rfind("*\n"));
   text +=
@@ -81,35 +83,57 @@ TEST_F(CsvTest, OneRowPerReportedSampleWithFullPrecision) {
   const ProgramResult r = RunProgram("vantor", "--batch --csv xeno.txt", dir_);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "xeno_o.txt\n");
+  EXPECT_EQ(r.err, "");
 
   const std::vector<std::string> records = Records(ReadFile(dir_ / "xeno_o.csv"));
-  ASSERT_EQ(records.size(), 3u);
+  ASSERT_EQ(records.size(), 4u);
   const std::vector<std::string> header = SplitRecord(records[0]);
-  ASSERT_EQ(header.size(), 23u);
-  EXPECT_EQ(header[5], "R1_logfO2");
-  EXPECT_EQ(header[22], "warnings");
+  ASSERT_EQ(header.size(), 27u);
+  EXPECT_EQ(header[2], "method_key");
+  EXPECT_EQ(header[6], "R1_logfO2");
+  EXPECT_EQ(header[22], "mean_f");
+  EXPECT_EQ(header[23], "fit_limit");
+  EXPECT_EQ(header[24], "fit_ok");
+  EXPECT_EQ(header[25], "warnings");
+  EXPECT_EQ(header[26], "withheld");
 
   const std::vector<std::string> a = SplitRecord(records[1]);
-  ASSERT_EQ(a.size(), 23u);
+  ASSERT_EQ(a.size(), 27u);
   EXPECT_EQ(a[0], "vantor");
   EXPECT_EQ(a[1], "Castrell, Quillan & Pennow 2016");
-  EXPECT_EQ(a[2], "A1");
-  EXPECT_EQ(a[3], "40");
-  EXPECT_EQ(a[4], "1200");
-  EXPECT_EQ(a[22], "");
+  EXPECT_EQ(a[2], "2016");
+  EXPECT_EQ(a[3], "A1");
+  EXPECT_EQ(a[4], "40");
+  EXPECT_EQ(a[5], "1200");
+  EXPECT_EQ(a[23], "1.61");
+  EXPECT_EQ(a[24], Parse(a[22]) <= 1.61 ? "true" : "false");
+  EXPECT_EQ(a[25], "");
+  EXPECT_EQ(a[26], "");
   // The report rounds; the table keeps every digit.
   const std::string report = ReadFile(dir_ / "xeno_o.txt");
   char rounded[16];
-  std::snprintf(rounded, sizeof rounded, "%10.2f", Parse(a[5]));
+  std::snprintf(rounded, sizeof rounded, "%10.2f", Parse(a[6]));
   EXPECT_NE(report.find(std::string("      R1") + rounded), std::string::npos);
-  EXPECT_GT(a[5].size(), 8u);
+  EXPECT_GT(a[6].size(), 8u);
 
   const std::vector<std::string> b = SplitRecord(records[2]);
-  ASSERT_EQ(b.size(), 23u);
-  EXPECT_EQ(b[2], "B, \"the second\"");
-  EXPECT_EQ(b[22],
-            "* warning: garnet Fe3 estimated from temperature; "
-            "* warning: no ol line in this sample; the stored ol analysis was used");
+  ASSERT_EQ(b.size(), 27u);
+  EXPECT_EQ(b[3], "B, \"the second\"");
+  EXPECT_FALSE(b[19].empty());  // its mean, from the olivine of A1
+  // Sentences without the report's "* warning: ".
+  EXPECT_EQ(b[25],
+            "garnet Fe3 estimated from temperature; "
+            "no ol line in this sample; the stored ol analysis was used");
+  EXPECT_EQ(b[26], "");
+
+  // A withheld sample keeps its row: its name and conditions, no results,
+  // and why.
+  const std::vector<std::string> c = SplitRecord(records[3]);
+  ASSERT_EQ(c.size(), 27u);
+  EXPECT_EQ(c[3], "C");
+  EXPECT_EQ(c[4], "30");
+  for (int i = 6; i <= 24; ++i) EXPECT_EQ(c[static_cast<std::size_t>(i)], "") << header[static_cast<std::size_t>(i)];
+  EXPECT_EQ(c[26], "garnet SiO2 below 20 wt %");
 }
 
 TEST_F(CsvTest, OldMethodLeavesWhatItDoesNotReportEmpty) {
@@ -123,12 +147,79 @@ TEST_F(CsvTest, OldMethodLeavesWhatItDoesNotReportEmpty) {
   const std::vector<std::string> records = Records(ReadFile(dir_ / "s_o.csv"));
   ASSERT_EQ(records.size(), 2u);
   const std::vector<std::string> row = SplitRecord(records[1]);
-  ASSERT_EQ(row.size(), 20u);
+  ASSERT_EQ(row.size(), 24u);
   EXPECT_EQ(row[1], "Bryndzia & Wood 1990");
-  EXPECT_FALSE(row[5].empty());                        // R1
-  for (int i = 8; i <= 13; ++i) EXPECT_EQ(row[i], "");  // R2, R3
-  EXPECT_FALSE(row[14].empty());                       // FMQ
-  for (int i = 15; i <= 18; ++i) EXPECT_EQ(row[i], "");  // no mean
+  EXPECT_EQ(row[2], "1990");
+  EXPECT_FALSE(row[6].empty());                          // R1
+  for (int i = 9; i <= 14; ++i) EXPECT_EQ(row[i], "");   // R2, R3
+  EXPECT_FALSE(row[15].empty());                         // FMQ
+  for (int i = 16; i <= 21; ++i) EXPECT_EQ(row[i], "");  // no mean, no fit
+}
+
+// A sample whose calculation takes a mineral that neither it nor any sample
+// before it in the batch gave (the zeros a calculation starts with) has no
+// results in the table, only the reason; the report stays as it was, and a
+// run in which no sample names a phase says so on standard error.
+TEST_F(CsvTest, SamplesWithNothingToComputeFromAreWithheld) {
+  const std::string spinel = ReadFile(std::string(ORMIC_SOURCE_DIR) + "/examples/spinel_peridotite.txt");
+  const std::string garnet = ReadFile(std::string(ORMIC_SOURCE_DIR) + "/examples/garnet_peridotite.txt");
+  std::string capitals = kGarnetSample;  // sample files spell phases exactly
+  for (const auto& [from, to] : {std::pair{" g\n", " Grt\n"}, {" opx\n", " Opx\n"}, {" ol\n", " Ol\n"}}) {
+    capitals.replace(capitals.find(from), std::string(from).size(), to);
+  }
+  std::string noOlivine = kGarnetSample;
+  noOlivine.replace(noOlivine.find(" ol\n"), 4, " cpx\n");
+  struct Case {
+    const char* program;
+    std::vector<std::pair<std::string, std::string>> files;  // run in this order
+    const char* withheld;  // of every row of the last file's table
+    const char* err;
+  };
+  const Case cases[] = {
+      {"vantor", {{"s.txt", spinel}}, "no garnet analysis in this sample or before it",
+       "vantor: s.txt: warning: no sample has a garnet (g) line, so none has results: the "
+       "samples have spinel (sp) lines: is this a file of another program?\n"},
+      {"brenmar", {{"g.txt", garnet}}, "no spinel analysis in this sample or before it",
+       "brenmar: g.txt: warning: no sample has a spinel (sp) line, so none has results: the "
+       "samples have garnet (g) lines: is this a file of another program?\n"},
+      {"vantor", {{"c.txt", capitals}},
+       "no garnet, orthopyroxene or olivine analysis in this sample or before it",
+       "vantor: c.txt: warning: no sample has a garnet (g), an orthopyroxene (opx) or an "
+       "olivine (ol) line, so none has results: the lines name Grt, Opx and Ol; sample files "
+       "spell them g, opx and ol\n"},
+      {"vantor", {{"n.txt", noOlivine}}, "no olivine analysis in this sample or before it",
+       "vantor: n.txt: warning: no sample has an olivine (ol) line, so none has results\n"},
+      // The garnet of an earlier run in the batch is an analysis given.
+      {"vantor", {{"g.txt", garnet}, {"s.txt", spinel}}, "",
+       "vantor: s.txt: warning: no sample has a garnet (g) line; the garnet stored by an "
+       "earlier run was used: the samples have spinel (sp) lines: is this a file of another "
+       "program?\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    std::string args = "--batch --csv";
+    for (const auto& [name, text] : c.files) {
+      WriteFile(dir_ / name, text);
+      args += " " + name;
+    }
+    const ProgramResult r = RunProgram(c.program, args, dir_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    const std::string last = c.files.back().first;
+    const std::string stem = last.substr(0, last.find('.'));
+    const std::vector<std::string> records = Records(ReadFile(dir_ / (stem + "_o.csv")));
+    ASSERT_GT(records.size(), 1u);
+    for (std::size_t i = 1; i < records.size(); ++i) {
+      const std::vector<std::string> row = SplitRecord(records[i]);
+      EXPECT_EQ(row.back(), c.withheld);
+      // Never a value from nothing: every result empty when withheld.
+      if (*c.withheld != '\0') {
+        for (std::size_t k = 6; k + 2 < row.size(); ++k) EXPECT_EQ(row[k], "") << k;
+      } else {
+        EXPECT_NE(row[6], "");
+      }
+    }
+  }
 }
 
 TEST_F(CsvTest, NoTableWithoutTheOption) {

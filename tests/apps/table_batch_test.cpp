@@ -148,7 +148,8 @@ TEST_F(TableBatchTest, FailedTableCreatesNoReportAndTheBatchGoesOn) {
   const Result notes = RunProgram("vantor", "--batch --sheet=Notes xeno.xlsx", dir_);
   EXPECT_EQ(notes.err,
             "vantor: xeno.xlsx: sheet \"Notes\" has no header row (a row with a sample, a phase "
-            "and a SiO2 column)\n");
+            "and a SiO2 column, or with a sample column and a SiO2 column of each mineral such "
+            "as GT_SiO2)\n");
 
   const Result usage = RunProgram("vantor", "--batch xeno.xlsx --sheet", dir_);
   EXPECT_EQ(usage.status, 2);

@@ -130,17 +130,19 @@ TEST(ToyAssemblage, RunsThroughTheBatchRunnerWithItsResultsTable) {
   const std::vector<std::string> rows = Split(ReadWhole(dir / "toy_o.csv"), '\n');
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0],
-            "program,method,sample,pressure_kbar,temperature_C,R1_logfO2,R1_sigma,R1_dFMQ,"
-            "FMQ_logfO2,mean_logfO2,mean_sigma,mean_dFMQ,mean_f,warnings\r");
+            "program,method,method_key,sample,pressure_kbar,temperature_C,R1_logfO2,R1_sigma,"
+            "R1_dFMQ,FMQ_logfO2,mean_logfO2,mean_sigma,mean_dFMQ,mean_f,fit_limit,fit_ok,"
+            "warnings,withheld\r");
   const std::vector<std::string> first = Split(rows[1], ',');
-  ASSERT_GE(first.size(), 13u);
+  ASSERT_EQ(first.size(), 18u);
   EXPECT_EQ(first[0], "toy");
   EXPECT_EQ(first[1], "Made-up example 2026");
-  EXPECT_EQ(first[2], "T-1");
-  EXPECT_TRUE(std::isfinite(std::stod(first[5])));
-  EXPECT_GT(std::stod(first[6]), 0);                    // an uncertainty
-  EXPECT_EQ(first[9], "");                              // no mean
-  EXPECT_EQ(first.back(), "\r");                        // no warnings
+  EXPECT_EQ(first[3], "T-1");
+  EXPECT_TRUE(std::isfinite(std::stod(first[6])));
+  EXPECT_GT(std::stod(first[7]), 0);                    // an uncertainty
+  EXPECT_EQ(first[10], "");                             // no mean
+  EXPECT_EQ(first[16], "");                             // no warnings
+  EXPECT_EQ(first.back(), "\r");                        // nothing withheld
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ import pathlib
 import shutil
 import subprocess
 
+import pandas as pd
 import pytest
 
 SOURCE_DIR = pathlib.Path(os.environ.get("ORMIC_SOURCE_DIR", pathlib.Path(__file__).parents[2]))
@@ -50,15 +51,23 @@ def read_csv_table(path):
     return rows[0], rows[1:]
 
 
+TEXT_COLUMNS = ("program", "method", "method_key", "sample", "warnings", "withheld")
+
+
 def field_value(text, column):
     """A field of the table as the data frame holds it: text columns as they
-    stand, numbers through float(), an empty number field as NaN."""
-    if column in ("program", "method", "sample", "warnings"):
+    stand, fit_ok as True, False or None (pandas' NA), numbers through
+    float(), an empty number field as NaN."""
+    if column in TEXT_COLUMNS:
         return text
+    if column == "fit_ok":
+        return {"true": True, "false": False, "": None}[text]
     return float(text) if text else math.nan
 
 
 def same_value(a, b):
+    if b is None:
+        return a is pd.NA
     if isinstance(a, float) and isinstance(b, float):
         return (math.isnan(a) and math.isnan(b)) or a == b
     return a == b

@@ -3,7 +3,10 @@
 results table value for value, the same state over several runs, and input
 errors that name their row."""
 import ast
+import inspect
+import io
 import math
+import re
 import subprocess
 import sys
 import threading
@@ -25,25 +28,28 @@ def compute(program, analyses, method):
 
 
 def assert_frame_equals_table(frame, header, rows):
-    assert list(frame.columns) == header
+    """The frame has the table's columns and values, and the warnings as a
+    list besides."""
+    assert list(frame.columns) == header + ["warnings_list"]
     assert len(frame) == len(rows)
     for i, row in enumerate(rows):
         for column, text in zip(header, row):
             expected = field_value(text, column)
             got = frame.at[i, column]
             assert same_value(got, expected), f"row {i}, {column}: {got!r} != {expected!r}"
+        assert "; ".join(frame.at[i, "warnings_list"]) == frame.at[i, "warnings"]
 
 
 # A second sample file whose only sample gives no olivine: its results depend
 # on the olivine stored by the run before.
-WITHOUT_OLIVINE = """SiO2 TiO2 Al2O3 Cr2O3 Fe2O3 FeO MnO MgO CaO Na2O K2O phase
-NO-OL garnet, opx and cpx only
+NO_OLIVINE_SAMPLE = """NO-OL garnet, opx and cpx only
 40.1 1150
 41.70 0.10 21.40 2.90 0.70 6.90 0.34 20.80 5.00 0.04 0.00 g
 57.50 0.05 0.85 0.30 0.33 4.50 0.11 35.20 0.60 0.13 0.00 opx
 54.20 0.30 2.80 1.20 0.00 2.60 0.08 16.90 19.80 1.70 0.00 cpx
-*
 """
+WITHOUT_OLIVINE = ("SiO2 TiO2 Al2O3 Cr2O3 Fe2O3 FeO MnO MgO CaO Na2O K2O phase\n"
+                   + NO_OLIVINE_SAMPLE + "*\n")
 
 
 # --- reading sample files -------------------------------------------------
@@ -91,9 +97,35 @@ def test_read_samples_stops_where_the_programs_stop(tmp_path, text, where, cause
     assert cause in message
 
 
-def test_read_samples_of_a_missing_file_is_an_os_error(tmp_path):
-    with pytest.raises(OSError, match="missing.txt"):
+def test_read_samples_of_a_missing_file_is_file_not_found(tmp_path):
+    with pytest.raises(FileNotFoundError) as error:
         ormic.read_samples(tmp_path / "missing.txt")
+    assert error.value.filename == str(tmp_path / "missing.txt")
+
+
+def test_read_samples_takes_streams_and_lists_of_files():
+    example = EXAMPLES / "garnet_peridotite.txt"
+    expected = ormic.read_samples(example)
+    workbook = ormic.read_samples(EXAMPLES / "garnet_peridotite.xlsx")
+    # A stream says what it is by its name, or else by its content.
+    with open(example, "rb") as stream:
+        pd.testing.assert_frame_equal(ormic.read_samples(stream), expected)
+    pd.testing.assert_frame_equal(ormic.read_samples(io.StringIO(example.read_text())), expected)
+    for name in ("garnet_peridotite.xlsx", "garnet_peridotite.ods", "garnet_peridotite.csv"):
+        stream = io.BytesIO((EXAMPLES / name).read_bytes())
+        pd.testing.assert_frame_equal(ormic.read_samples(stream), workbook)
+    both = ormic.read_samples([example, str(EXAMPLES / "spinel_peridotite.csv")])
+    assert len(both) == 18 + 15
+    assert list(both["sample"][17:19]) == ["KV-06 deep sheared lherzolite",
+                                           "SP-11 fertile spinel lherzolite"]
+
+
+def test_an_old_excel_workbook_is_refused_with_a_word_on_what_to_do(tmp_path):
+    compound_file = b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + bytes(504)
+    for name in ("old.xls", "old.txt"):
+        (tmp_path / name).write_bytes(compound_file)
+        with pytest.raises(ormic.InputError, match=r"\(\.xls\) cannot be read: save it as \.xlsx"):
+            ormic.read_samples(tmp_path / name)
 
 
 # --- the same numbers and reports as the programs ------------------------
@@ -147,13 +179,16 @@ def test_results_of_a_frame_typed_in_by_hand_equal_those_of_the_file():
     pd.testing.assert_frame_equal(ormic.vantor(typed), ormic.vantor(frame))
 
 
-def test_warnings_and_missing_phases_as_in_the_table(copy_example, tmp_path):
+def test_warnings_and_missing_phases_as_in_the_table(tmp_path):
+    # The second sample takes the olivine of the first.
     path = tmp_path / "odd.txt"
-    path.write_text(WITHOUT_OLIVINE)
+    example = (EXAMPLES / "garnet_peridotite.txt").read_text()
+    path.write_text(example[:example.index("KV-02")] + NO_OLIVINE_SAMPLE + "*\n")
     (report,) = run_batch("vantor", [path], csv_table=True)
     header, rows = read_csv_table(report.with_suffix(".csv"))
     frame = ormic.vantor(ormic.read_samples(path))
-    assert "ol" in frame.at[0, "warnings"]
+    assert frame.at[1, "warnings_list"] == [
+        "no ol line in this sample; the stored ol analysis was used"]
     assert_frame_equals_table(frame, header, rows)
 
 
@@ -166,15 +201,20 @@ def test_session_over_two_runs_equals_one_batch_of_two_files(copy_example, tmp_p
     reports = run_batch("vantor", [first, second], csv_table=True)
     header, rows = read_csv_table(reports[1].with_suffix(".csv"))
 
+    stored = "no sample has an olivine \\(ol\\) line; the olivine stored by an earlier run was used"
     session = ormic.Session("vantor")
     session.report(ormic.read_samples(first))
-    assert session.report(ormic.read_samples(second)) == reports[1].read_text()
-    # The olivine stored by the first run is what makes the difference.
-    assert ormic.report(ormic.read_samples(second)) != reports[1].read_text()
+    with pytest.warns(ormic.InputWarning, match=stored):
+        assert session.report(ormic.read_samples(second)) == reports[1].read_text()
+    # The olivine stored by the first run is what makes the difference: alone,
+    # no sample could have results.
+    with pytest.raises(ormic.InputError, match="no sample has an olivine \\(ol\\) line, so none"):
+        ormic.report(ormic.read_samples(second))
 
     session = ormic.Session("vantor")
     session.run(ormic.read_samples(first))
-    assert_frame_equals_table(session.run(ormic.read_samples(second)), header, rows)
+    with pytest.warns(ormic.InputWarning, match=stored):
+        assert_frame_equals_table(session.run(ormic.read_samples(second)), header, rows)
 
 
 def test_a_failed_run_leaves_the_session_state_as_it_was(copy_example, tmp_path):
@@ -190,7 +230,22 @@ def test_a_failed_run_leaves_the_session_state_as_it_was(copy_example, tmp_path)
         session.run(bad)
     with pytest.raises(ValueError):
         session.run(ormic.read_samples(second), method="1990")
-    assert session.report(ormic.read_samples(second)) == reports[1].read_text()
+    with pytest.warns(ormic.InputWarning):
+        assert session.report(ormic.read_samples(second)) == reports[1].read_text()
+
+
+def test_a_run_without_results_leaves_the_session_as_it_was(tmp_path):
+    # The garnet and orthopyroxene of a run that raised are not stored.
+    path = tmp_path / "second.txt"
+    path.write_text(WITHOUT_OLIVINE)
+    session = ormic.Session("vantor")
+    with pytest.raises(ormic.InputError, match="olivine"):
+        session.run(ormic.read_samples(path))
+    olivine_only = ormic.read_samples(EXAMPLES / "garnet_peridotite.txt").iloc[:3].copy()
+    olivine_only["phase"] = ["ol", "ol", "cpx"]
+    with pytest.raises(ormic.InputError, match=r"no sample has a garnet \(g\) or an "
+                       r"orthopyroxene \(opx\) line, so none has results"):
+        session.run(olivine_only)
 
 
 def test_session_switches_method_between_runs():
@@ -233,21 +288,22 @@ def with_cell(row, column, value):
 
 
 @pytest.mark.parametrize("make, message", [
-    (lambda: with_cell(4, "FeO", math.nan), "row 4, column FeO: no value"),
-    (lambda: with_cell(4, "FeO", None), "row 4, column FeO: no value"),
-    (lambda: with_cell(7, "MgO", "20,5"), "row 7, column MgO: not a number: '20,5'"),
-    (lambda: with_cell(2, "SiO2", math.inf), "row 2, column SiO2: SiO2 is not a finite number"),
-    (lambda: with_cell(3, "pressure_kbar", "deep"), "row 3, column pressure_kbar: not a number"),
+    (lambda: with_cell(7, "MgO", "20,5"), 'row 7, column MgO: invalid number "20,5"'),
+    (lambda: with_cell(2, "SiO2", math.inf), 'row 2, column SiO2: invalid number "inf"'),
+    (lambda: with_cell(3, "pressure_kbar", "deep"),
+     'row 3, column pressure_kbar: invalid number "deep"'),
     (lambda: with_cell(4, "pressure_kbar", 40.0),
      "row 4, column pressure_kbar: pressure 40 differs from 42.6"),
     (lambda: with_cell(0, "sample", None), "row 0, column sample: no sample name"),
-    (lambda: with_cell(5, "phase", 3.5), "row 5, column phase: not text: 3.5"),
-    (lambda: garnet_frame().drop(columns=["FeO", "phase"]), "missing columns: phase, FeO"),
+    (lambda: garnet_frame().drop(columns=["FeO", "phase"]),
+     "no header row (a row with a sample, a phase and a SiO2 column, or"),
     (lambda: garnet_frame().iloc[:0], "no analyses"),
     (lambda: garnet_frame().drop(index=4), "row 3 (position 3), column sample: sample \"KV-02"),
-    (lambda: garnet_frame().set_index("phase"), "missing columns: phase"),
-    (lambda: with_cell(4, "FeO", math.nan).set_index(pd.Index([f"r{i}" for i in range(18)])),
-     "row 'r4' (position 4), column FeO"),
+    (lambda: garnet_frame().set_index("phase"), "no header row"),
+    (lambda: with_cell(4, "FeO", "x").set_index(pd.Index([f"r{i}" for i in range(18)])),
+     'row \'r4\' (position 4), column FeO: invalid number "x"'),
+    (lambda: garnet_frame().rename(columns={"temperature_C": "Temp"}),
+     "no temperature column (headed T, T (C), Temperature or T (K), for example)"),
 ])
 def test_input_errors_name_row_column_and_cause(make, message):
     analyses = make()
@@ -263,11 +319,64 @@ def test_input_errors_name_row_column_and_cause(make, message):
     lambda a: ormic.brenmar(a, method="1995"),
     lambda a: ormic.report(a, program="garnet"),
     lambda a: ormic.Session("spinel"),
+    lambda a: ormic.reactions("vantor", "1990"),
 ])
 def test_unknown_programs_and_methods_are_value_errors(call):
     with pytest.raises(ValueError) as error:
         call(garnet_frame())
     assert not isinstance(error.value, ormic.InputError)
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda a: ormic.vantor(a, method=2016), "method must be a str such as \"2016\", not int"),
+    (lambda a: ormic.vantor(a, methd="1995"), "vantor() got an unexpected keyword argument 'methd'"),
+    (lambda a: ormic.report(a, "vantor", "2016", 1), "report() takes at most 3 arguments (4 given)"),
+    (lambda a: ormic.Session("vantor").run(a, "2016", method="1995"),
+     "run() got multiple values for argument 'method'"),
+    (lambda a: ormic.brenmar(), "brenmar() missing required argument 'analyses'"),
+    (lambda a: ormic.read_samples(a), "path must be a file name (str, bytes, os.PathLike), a "
+     "stream with read() or a list of them, not DataFrame"),
+    (lambda a: ormic.read_samples(EXAMPLES / "garnet_peridotite.xlsx", sheet=1),
+     "sheet must be a str such as \"Sheet1\", not int"),
+])
+def test_wrong_calls_are_short_type_errors(call, message):
+    with pytest.raises(TypeError) as error:
+        call(garnet_frame())
+    assert str(error.value) == message
+
+
+def test_functions_have_signatures_and_a_version():
+    expected = {
+        ormic.read_samples: "(path, program='vantor', sheet=None)",
+        ormic.vantor: "(analyses, method='2016')",
+        ormic.brenmar: "(analyses, method='2016')",
+        ormic.report: "(analyses, program='vantor', method=None)",
+        ormic.reactions: "(program='vantor', method=None)",
+        ormic.Session: "(program='vantor')",
+        ormic.Session("vantor").run: "(analyses, method=None)",
+        ormic.Session("vantor").report: "(analyses, method=None)",
+    }
+    for function, signature in expected.items():
+        assert str(inspect.signature(function)) == signature, function
+    assert not ormic.vantor.__doc__.startswith("vantor(")  # the signature is not doubled
+    version = re.search(r"project\(ormic VERSION ([0-9.]+)",
+                        (SOURCE_DIR / "CMakeLists.txt").read_text()).group(1)
+    assert ormic.__version__ == version
+
+
+def test_reactions_name_the_r_columns_of_each_method():
+    for program, method in [("vantor", "2016"), ("vantor", "1995"), ("brenmar", "2016"),
+                            ("brenmar", "1990")]:
+        example = EXAMPLES / ("garnet_peridotite.txt" if program == "vantor"
+                              else "spinel_peridotite.txt")
+        results = compute(program, ormic.read_samples(example), method)
+        reactions = ormic.reactions(program, method)
+        reported = sorted({c.split("_")[0] for c in results.columns
+                           if re.match(r"R\d_logfO2", c) and results[c].notna().any()})
+        assert sorted(reactions) == reported
+        assert all(" = " in text and "O2" in text for text in reactions.values())
+    assert ormic.reactions() == ormic.reactions("vantor", "2016")
+    assert ormic.reactions("vantor", "2016")["R1"] == "2ski = 4fa + fs + O2"
 
 
 def test_rows_that_cannot_be_a_frame_are_input_errors():

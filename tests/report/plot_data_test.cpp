@@ -182,11 +182,21 @@ TEST(PlotDataTest, EachReportedSampleWithTheValuesItsMethodReports) {
   }
 }
 
+// A spinel file run by vantor: its report has results sections, computed
+// with the zeros of a garnet no line gave; the plot has no point of them.
+TEST(PlotDataTest, SamplesWithNothingToComputeFromHaveNoPoint) {
+  const auto run = RunFile(&kVantorAssemblage, false, kSpinelFile);
+  EXPECT_EQ(ReadReport(run->report, false).size(), 4u);
+  EXPECT_TRUE(run->plot.complete());
+  EXPECT_TRUE(run->plot.data().samples.empty());
+}
+
 // A run starts the collection afresh; until it ends the collection is not
 // complete.
 TEST(PlotDataTest, EachRunStartsAfresh) {
   PlotCollector plot(kVantorAssemblage, false);
   CalcState st(kVantorAssemblage);
+  st.storedGiven.fill(true);  // as after lines of every phase
   st.sample.name = "first";
   plot.OnRunStart("a_o.txt");
   plot.OnSampleResults(st);
@@ -212,6 +222,7 @@ TEST(PlotDataTest, EachRunStartsAfresh) {
 // them, the collection keeps the sample.
 TEST(PlotDataTest, NotFiniteValuesArePassedOn) {
   CalcState st(kVantorAssemblage);
+  st.storedGiven.fill(true);
   st.sample.name = "odd";
   st.sample.pressure = 30;
   st.results.fmqLogFO2 = -10;

@@ -132,7 +132,7 @@ class PlotBatchTest : public QObject {
     QCOMPARE(r.status, 0);
     const QByteArray tableA = ReadFile(dir.filePath("a_o.csv"));
     const QByteArray tableB = ReadFile(dir.filePath("b_o.csv"));
-    QVERIFY(tableA.startsWith("program,method,sample,"));
+    QVERIFY(tableA.startsWith("program,method,method_key,sample,"));
     QFile::remove(dir.filePath("a_o.csv"));
     QFile::remove(dir.filePath("b_o.csv"));
 

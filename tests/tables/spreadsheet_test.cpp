@@ -108,12 +108,13 @@ TEST_F(SpreadsheetTest, XlsxCellsAndSheets) {
   EXPECT_EQ(ErrorOf("b.xlsx", book, {"Sheet3"}), "b.xlsx: Sheet3!E5: invalid number \"12.5.3\"");
   EXPECT_EQ(ErrorOf("b.xlsx", book, {"Notes"}),
             "b.xlsx: sheet \"Notes\" has no header row (a row with a sample, a phase and a SiO2 "
-            "column)");
+            "column, or with a sample column and a SiO2 column of each mineral such as GT_SiO2)");
   EXPECT_EQ(ErrorOf("b.xlsx", book, {"sheet3"}),
             "b.xlsx: no sheet named \"sheet3\" (the sheets are \"Notes\", \"Garnet data\", "
             "\"Sheet3\")");
   EXPECT_EQ(ErrorOf("c.xlsx", XlsxWorkbook({{"Notes", XlsxRow(1, {"#9"})}}, kShared)),
-            "c.xlsx: no sheet has a header row (a row with a sample, a phase and a SiO2 column)");
+            "c.xlsx: no sheet has a header row (a row with a sample, a phase and a SiO2 column, "
+            "or with a sample column and a SiO2 column of each mineral such as GT_SiO2)");
   // A sheet name with blanks is quoted in the cell's name.
   std::string groupOfOne = XlsxAnalysesSheet("41.5");
   groupOfOne.erase(groupOfOne.find("<row r=\"6\""));
@@ -199,7 +200,8 @@ TEST_F(SpreadsheetTest, SizeLimits) {
       "<table:table-cell table:number-columns-repeated=\"99999999999\"/></table:table-row>"
       "</table:table>";
   EXPECT_EQ(ErrorOf("d.ods", OdsSpreadsheet(emptyRest)),
-            "d.ods: no sheet has a header row (a row with a sample, a phase and a SiO2 column)");
+            "d.ods: no sheet has a header row (a row with a sample, a phase and a SiO2 column, or "
+            "with a sample column and a SiO2 column of each mineral such as GT_SiO2)");
 }
 
 }  // namespace

@@ -230,8 +230,11 @@ TEST_F(TableTest, ErrorMessages) {
       {"a.csv", "Sample,P,T,Phase,SiO2,FeO,FeOt\n",
        "a.csv:1: two FeO columns: column 6 (FeO) and column 7 (FeOt)"},
       {"a.csv", "Sample;P;T;SiO2\nA1;1;2;3\n",
-       "a.csv: no header row (a row with a sample, a phase and a SiO2 column)"},
-      {"a.tsv", "", "a.tsv: no header row (a row with a sample, a phase and a SiO2 column)"},
+       "a.csv: no header row (a row with a sample, a phase and a SiO2 column, or with a sample "
+       "column and a SiO2 column of each mineral such as GT_SiO2)"},
+      {"a.tsv", "",
+       "a.tsv: no header row (a row with a sample, a phase and a SiO2 column, or with a sample "
+       "column and a SiO2 column of each mineral such as GT_SiO2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -65,7 +65,7 @@ test('examples and their tables (.csv, .xlsx, .ods) give the golden reports', ()
       const csv = read(path.join(work, `${c.example}_o.csv`));
       const rows = csv.split('\r\n');
       assert.equal(rows.pop(), '');
-      assert.match(rows[0], /^program,method,sample,pressure_kbar,temperature_C,/);
+      assert.match(rows[0], /^program,method,method_key,sample,pressure_kbar,temperature_C,/);
       const samples = (read(sample).trimEnd().split('\n').length - 2) / 5;
       assert.equal(rows.length - 1, samples);
       for (const name of ['semicolon', 'xlsx', 'ods']) {
@@ -185,6 +185,15 @@ test('the worker\'s calls: cancel between samples, report names, table errors', 
   fs.writeFileSync(path.join(dir, 'run.v2.csv'), table, 'latin1');
   assert.equal(run('brenmar', 'run.v2.csv'), 0);
   assert.equal(ormic.UTF8ToString(ormic._ormic_report_path()), '/w/run.v2_o.txt');
+  const warnings = () => JSON.parse(ormic.UTF8ToString(ormic._ormic_run_warnings()));
+  assert.deepEqual(warnings(), []);
+  // A garnet file run by brenmar: its table has every sample, and the run a
+  // warning that names the likely program (the spinel is the stored one).
+  rows = 0;
+  assert.equal(run('brenmar', 'big.txt'), 0);
+  assert.equal(rows, 201);
+  assert.deepEqual(warnings(), ['no sample has a spinel (sp) line; the spinel stored by an earlier ' +
+                                'run was used: is this a vantor file?']);
   const bad = table.split('\n');
   bad[3] = bad[3].replace(/;[0-9]+,[0-9]+;/, ';12,5,3;');
   fs.writeFileSync(path.join(dir, 'bad.csv'), bad.join('\n'), 'latin1');
@@ -203,7 +212,8 @@ test('the worker\'s calls: cancel between samples, report names, table errors', 
   assert.deepEqual(vantor.methods.map((m) => m.key), ['2016', '1995']);
   assert.equal(brenmar.methods[1].name, 'Bryndzia & Wood 1990');
   assert.deepEqual(brenmar.reactions.map((r) => r.label), ['R1', 'R2', 'R3']);
-  assert.equal(vantor.columns.length, 5 + 3 * 4 + 6);
+  assert.equal(vantor.columns.length, 6 + 3 * 4 + 9);
+  assert.deepEqual(vantor.columns.slice(-4), ["fit_limit", "fit_ok", "warnings", "withheld"]);
   assert.equal(vantor.methods[0].plot.main, 'Weighted mean ± 1σ');
   assert.equal(vantor.methods[1].plot.main, 'R1 ± 1σ');
   assert.equal(described.errors[1].headline, 'The sample file cannot be opened.');

@@ -263,7 +263,7 @@ describe('the page', () => {
       assert.equal(table.name, c.example.replace('.txt', '_o.csv'));
       const rows = table.bytes.toString('utf8').split('\r\n');
       assert.equal(rows.pop(), '');
-      assert.match(rows[0], /^program,method,sample,pressure_kbar,temperature_C,R1_logfO2,/);
+      assert.match(rows[0], /^program,method,method_key,sample,pressure_kbar,temperature_C,R1_logfO2,/);
       assert.equal(rows.length - 1, run.samples);
       assert.equal(rows.length - 1, golden.toString('latin1').split('\nSample: ').length - 1);
 

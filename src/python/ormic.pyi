@@ -21,6 +21,10 @@ VantorMethod = Literal["2016", "1995"]
 BrenmarMethod = Literal["2016", "1990"]
 Method = Literal["2016", "1995", "1990"]
 # A data frame of analyses, or anything pandas.DataFrame() makes one of.
+# P and T as given (None, False), or from the analyses: True for the
+# program's default pairing, or a pairing such as "NG09:NG85", "HA84:BKN",
+# "BA91".
+PtChoice = Union[None, bool, str]
 Analyses = Union[pandas.DataFrame, Mapping[str, Sequence[Any]], Sequence[Mapping[str, Any]]]
 # A file: its name, or a stream of bytes or text.
 Source = Union[str, bytes, os.PathLike[str], os.PathLike[bytes], IO[bytes], IO[str]]
@@ -47,7 +51,7 @@ def read_samples(
     InputError ("FILE:LINE: cause") for a file the programs would stop at,
     FileNotFoundError and other OSErrors for a file that cannot be read."""
 
-def vantor(analyses: Analyses, method: VantorMethod = "2016") -> pandas.DataFrame:
+def vantor(analyses: Analyses, method: VantorMethod = "2016", pt: PtChoice = None) -> pandas.DataFrame:
     """Garnet peridotite: one row per sample with the columns of the --csv
     results table (program, method, method_key, sample, pressure_kbar,
     temperature_C, R1_logfO2, R1_sigma, R1_dFMQ ... R4_dFMQ, FMQ_logfO2,
@@ -56,10 +60,17 @@ def vantor(analyses: Analyses, method: VantorMethod = "2016") -> pandas.DataFram
     withheld sample has no results, and the reason in withheld). A fresh
     calculation state per call."""
 
-def brenmar(analyses: Analyses, method: BrenmarMethod = "2016") -> pandas.DataFrame:
+def brenmar(analyses: Analyses, method: BrenmarMethod = "2016", pt: PtChoice = None) -> pandas.DataFrame:
     """Spinel peridotite: as vantor(), with the equilibria R1-R3."""
 
-def report(analyses: Analyses, program: Program = "vantor", method: Optional[Method] = None) -> str:
+def pt(analyses: Analyses, program: Program = "vantor", pair: Optional[str] = None) -> pandas.DataFrame:
+    """Pressure and temperature of every sample from its own analyses with
+    the pairing (None: the program's default): the columns sample, pt_pair,
+    pt_status, pt_iterations, pressure_kbar, temperature_C (as used),
+    pressure_given_kbar, temperature_given_C and warnings."""
+
+def report(analyses: Analyses, program: Program = "vantor", method: Optional[Method] = None,
+           pt: PtChoice = None) -> str:
     """The report text, byte for byte what the program writes for the
     equivalent sample file. A fresh calculation state per call."""
 
@@ -75,7 +86,9 @@ class Session:
     @property
     def program(self) -> Program:
         """"vantor" or "brenmar"."""
-    def run(self, analyses: Analyses, method: Optional[Method] = None) -> pandas.DataFrame:
+    def run(self, analyses: Analyses, method: Optional[Method] = None,
+            pt: PtChoice = None) -> pandas.DataFrame:
         """One run in this state; the results as vantor() / brenmar() give them."""
-    def report(self, analyses: Analyses, method: Optional[Method] = None) -> str:
+    def report(self, analyses: Analyses, method: Optional[Method] = None,
+               pt: PtChoice = None) -> str:
         """One run in this state; the report text as report() gives it."""

@@ -32,6 +32,7 @@
 #include "input/sample_reader.h"
 #include "numeric/number_text.h"
 #include "oxybar/pipeline.h"
+#include "oxybar/pt.h"
 #include "python/analysis_input.h"
 #include "report/report_writer.h"
 #include "report/results_table.h"
@@ -183,6 +184,23 @@ bool IsOldMethod(const Assemblage& a, const py::object& value) {
   std::string message = "method ";
   message.append(Quoted(*key)).append(" is not a method of ").append(a.name).append(": ");
   throw py::value_error(message + MethodChoices(a));
+}
+
+// P and T of a run: None or False as the analyses give them; True from the
+// analyses with the program's default pairing; a pairing such as
+// "NG09:NG85" or "BA91".
+PtSettings PtArgument(const Assemblage& a, const py::object& value) {
+  PtSettings pt;
+  if (!value || value.is_none()) return pt;
+  if (PyBool_Check(value.ptr())) {
+    pt.on = value.ptr() == Py_True;
+  } else {
+    pt.on = true;
+    pt.pairing = *TextArgument(value, "pt", "\"NG09:NG85\"");
+  }
+  std::string error;
+  if (pt.on && !CheckPtPairing(a, pt.pairing, &error)) throw py::value_error("pt: " + error);
+  return pt;
 }
 
 // ---------------------------------------------------------------------------
@@ -424,13 +442,13 @@ void WarnOfOddValues(const FrameAnalyses& frame) {
 // with the list of warnings as well.
 class ResultFrame : public SampleObserver {
  public:
-  explicit ResultFrame(const Assemblage& a) : columns_(ResultColumns(a, Options())) {
+  ResultFrame(const Assemblage& a, bool pt) : options_(Options(pt)), columns_(ResultColumns(a, options_)) {
     values_.resize(columns_.size());
   }
 
   void OnSampleResults(const CalcState& st) override {
     Collector collector{*this};
-    VisitResultRow(ExtractSampleResults(st), collector, Options());
+    VisitResultRow(ExtractSampleResults(st), collector, options_);
     ++rows_;
   }
 
@@ -476,8 +494,9 @@ class ResultFrame : public SampleObserver {
   }
 
  private:
-  static ResultOptions Options() {
+  static ResultOptions Options(bool pt) {
     ResultOptions options;
+    options.pt = pt;
     options.warningList = true;
     return options;
   }
@@ -509,6 +528,7 @@ class ResultFrame : public SampleObserver {
     }
   };
 
+  ResultOptions options_;
   std::vector<ResultColumn> columns_;
   std::vector<Values> values_;
   std::size_t rows_ = 0;
@@ -526,22 +546,24 @@ class Session {
 
   const Assemblage& program() const { return *state_->assemblage; }
 
-  py::object Run(py::handle analyses, const py::object& method) {
-    ResultFrame results(program());
-    Calculate(analyses, method, nullptr, &results);
+  py::object Run(py::handle analyses, const py::object& method, const py::object& pt) {
+    const PtSettings settings = PtArgument(program(), pt);
+    ResultFrame results(program(), settings.on);
+    Calculate(analyses, method, settings, nullptr, &results);
     return results.ToFrame();
   }
 
-  py::str Report(py::handle analyses, const py::object& method) {
+  py::str Report(py::handle analyses, const py::object& method, const py::object& pt) {
+    const PtSettings settings = PtArgument(program(), pt);
     ReportWriter out;
     out.CreateInMemory();
-    Calculate(analyses, method, &out, nullptr);
+    Calculate(analyses, method, settings, &out, nullptr);
     return ToPython(out.text());
   }
 
  private:
-  void Calculate(py::handle analyses, const py::object& method, ReportWriter* report,
-                 SampleObserver* observer) {
+  void Calculate(py::handle analyses, const py::object& method, const PtSettings& pt,
+                 ReportWriter* report, SampleObserver* observer) {
     const bool oldMethod = IsOldMethod(program(), method);
     const FrameAnalyses frame(analyses);
     for (const std::string& w : frame.rows().warnings) Warn(w);
@@ -559,6 +581,7 @@ class Session {
         SampleReader in;
         in.OpenText(frame.sampleText(), "analyses");
         trial->useOldMethod = oldMethod;
+        trial->pt = pt;
         RunPipeline(*trial, in, out, observer);
         phases = MissingPhaseWarning(*trial, Assemblages());
         if (!phases.noResults) state_ = std::move(trial);
@@ -775,7 +798,7 @@ std::string ProgramDoc(const Assemblage& a) {
     columns += c.name;
   }
   std::string doc(a.name);
-  doc.append("(analyses, method='").append(a.methods[0].key).append("')\n--\n\n");
+  doc.append("(analyses, method='").append(a.methods[0].key).append("', pt=None)\n--\n\n");
   doc.append(a.description);
   doc.append(
       ": computes every sample of the analyses (a data frame as read_samples\n"
@@ -792,14 +815,29 @@ std::string ProgramDoc(const Assemblage& a) {
       "joined by \"; \" and in warnings_list as a list.\n\nmethod: ");
   doc.append(MethodChoices(a));
   doc.append(
-      "; the first is the default.\nRaises InputError for analyses no sample file can say, or in "
+      "; the first is the default.\npt: None or False for P and T as given; True or a pairing "
+      "(see ormic.pt())\nto take them from the analyses, which adds the columns pt_pair, "
+      "pt_status,\npt_iterations, pressure_given_kbar and temperature_given_C after "
+      "temperature_C.\nRaises InputError for analyses no sample file can say, or in "
       "which no sample\nnames a phase the program needs (no sample could have results), "
       "ValueError\nfor an unknown method, TypeError for a method that is not a str. The\n"
       "calculation runs without the GIL.");
   return doc;
 }
 
-constexpr const char* kReportDoc = R"(report(analyses, program='vantor', method=None)
+constexpr const char* kPtDoc = R"(pt(analyses, program='vantor', pair=None)
+--
+
+Pressure and temperature of every sample from its own analyses, with the
+thermobarometers of the pairing (None: the program's default, "NG09:NG85"
+for vantor, "BA91" for brenmar, which takes each sample's pressure): one row
+per sample with the columns sample, pt_pair, pt_status ("converged", "not
+converged", "not finite", "missing oxides"), pt_iterations, pressure_kbar
+and temperature_C (the values a run with pt= uses: those given where the
+solve failed), pressure_given_kbar, temperature_given_C and warnings.
+Raises ValueError for a pairing the program does not offer.)";
+
+constexpr const char* kReportDoc = R"(report(analyses, program='vantor', method=None, pt=None)
 --
 
 The report text of the analyses, computed in a fresh calculation state: byte
@@ -808,6 +846,9 @@ bytes of sample names come back as surrogate escapes.
 
 method: a key of the program's methods ("2016", "1995" for vantor, "2016",
 "1990" for brenmar); None is its current method.
+pt: None or False for the pressure and temperature the analyses give; True
+or a pairing ("NG09:NG85", "HA84:BKN", "BA91", ...) to take them from the
+analyses (see pt()); the report head names the pairing.
 Raises InputError for analyses no sample file can say or with which no
 sample could have results, ValueError for an unknown program or method. The
 calculation runs without the GIL.)";
@@ -832,13 +873,13 @@ constexpr const char* kSessionInitDoc = R"(__init__(self, program='vantor')
 
 A fresh calculation state of the program ("vantor" or "brenmar").)";
 
-constexpr const char* kSessionRunDoc = R"(run(self, analyses, method=None)
+constexpr const char* kSessionRunDoc = R"(run(self, analyses, method=None, pt=None)
 --
 
 One run in this session's state; the results as vantor() / brenmar() give
 them. A run that raises leaves the state as it was.)";
 
-constexpr const char* kSessionReportDoc = R"(report(self, analyses, method=None)
+constexpr const char* kSessionReportDoc = R"(report(self, analyses, method=None, pt=None)
 --
 
 One run in this session's state; the report text as report() gives it.)";
@@ -874,18 +915,36 @@ PYBIND11_MODULE(ormic, m) {
     m.def(
         name.c_str(),
         [a, name](const py::args& args, const py::kwargs& kwargs) {
-          const Arguments given(name.c_str(), args, kwargs, {"analyses", "method"}, 1);
-          return Session(*a).Run(given[0], given[1]);
+          const Arguments given(name.c_str(), args, kwargs, {"analyses", "method", "pt"}, 1);
+          return Session(*a).Run(given[0], given[1], given[2]);
         },
         doc.c_str());
   }
   m.def(
       "report",
       [](const py::args& args, const py::kwargs& kwargs) {
-        const Arguments given("report", args, kwargs, {"analyses", "program", "method"}, 1);
-        return Session(ProgramArgument(given[1])).Report(given[0], given[2]);
+        const Arguments given("report", args, kwargs, {"analyses", "program", "method", "pt"},
+                              1);
+        return Session(ProgramArgument(given[1])).Report(given[0], given[2], given[3]);
       },
       kReportDoc);
+  m.def(
+      "pt",
+      [](const py::args& args, const py::kwargs& kwargs) {
+        const Arguments given("pt", args, kwargs, {"analyses", "program", "pair"}, 1);
+        const Assemblage& program = ProgramArgument(given[1]);
+        py::object pair = given[2];
+        if (!pair || pair.is_none()) pair = py::bool_(true);
+        const py::object frame = Session(program).Run(given[0], py::none(), pair);
+        py::list columns;
+        for (const char* c : {"sample", "pt_pair", "pt_status", "pt_iterations", "pressure_kbar",
+                              "temperature_C", "pressure_given_kbar", "temperature_given_C",
+                              "warnings"}) {
+          columns.append(c);
+        }
+        return py::object(frame[columns]);
+      },
+      kPtDoc);
 
   py::class_<Session>(m, "Session", kSessionDoc)
       .def(py::init([](const py::args& args, const py::kwargs& kwargs) {
@@ -899,15 +958,15 @@ PYBIND11_MODULE(ormic, m) {
       .def(
           "run",
           [](Session& s, const py::args& args, const py::kwargs& kwargs) {
-            const Arguments given("run", args, kwargs, {"analyses", "method"}, 1);
-            return s.Run(given[0], given[1]);
+            const Arguments given("run", args, kwargs, {"analyses", "method", "pt"}, 1);
+            return s.Run(given[0], given[1], given[2]);
           },
           kSessionRunDoc)
       .def(
           "report",
           [](Session& s, const py::args& args, const py::kwargs& kwargs) {
-            const Arguments given("report", args, kwargs, {"analyses", "method"}, 1);
-            return s.Report(given[0], given[1]);
+            const Arguments given("report", args, kwargs, {"analyses", "method", "pt"}, 1);
+            return s.Report(given[0], given[1], given[2]);
           },
           kSessionReportDoc)
       .def("__repr__", [](const Session& s) {

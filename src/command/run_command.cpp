@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "run/run_error.h"
 #include "input/sample_reader.h"
 #include "report/report_writer.h"
@@ -51,7 +53,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 std::string OpenRunInput(SampleReader& in, const std::string& inputPath,
                          const TableOptions& tableOptions, std::vector<std::string>* warnings) {
   if (IsTableFile(inputPath)) {
-    in.OpenText(TableSampleText(inputPath, tableOptions, warnings), inputPath);
+    std::vector<SampleFacts> facts;
+    in.OpenText(TableSampleText(inputPath, tableOptions, warnings, &facts), inputPath);
+    in.SetFacts(std::move(facts));
   } else {
     in.Open(inputPath);
   }
@@ -63,7 +67,9 @@ std::string RunSampleFile(CalcState& st, const std::string& inputPath, SampleObs
                           std::span<const Assemblage* const> programs) {
   SampleReader in;
   std::vector<std::string> warnings;
-  std::string reportPath = OpenRunInput(in, inputPath, tableOptions, &warnings);
+  TableOptions options = tableOptions;
+  options.ptFromAnalyses = st.pt.on;
+  std::string reportPath = OpenRunInput(in, inputPath, options, &warnings);
   // The sample file (or table) itself is never written to, not even through a
   // link that carries the report's name.
   if (SameFile(inputPath, reportPath)) {

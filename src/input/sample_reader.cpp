@@ -94,6 +94,7 @@ void SampleReader::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   memory_ = false;
+  facts_.clear();
 }
 
 bool SampleReader::Refill() {

@@ -3,10 +3,26 @@
 // with LF, CR LF or CR; white space is every byte with code 32 or below.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ormic {
+
+// What a table says of a sample beyond the sample file written from it, for
+// P and T from the analyses: the cells left empty (a blank is not a
+// reported zero) and NiO, which sample files do not have.
+struct SampleFacts {
+  bool pressureLacking = false;     // no pressure given; written as 0
+  bool temperatureLacking = false;  // no temperature given; written as 0
+  struct Line {
+    std::uint32_t blank = 0;  // bit i - 1: oxide i of the line's analysis was empty
+    double nio = 0;           // wt %; 0 where not given
+  };
+  std::array<Line, 3> lines{};
+};
 
 class SampleReader {
  public:
@@ -42,6 +58,15 @@ class SampleReader {
   std::uint64_t bytesRead() const { return consumedBefore_ + pos_; }
   std::uint64_t size() const { return size_; }
 
+  // The facts of the samples of a table, in the order of its samples; none
+  // for a sample file. Set after opening; closing forgets them.
+  void SetFacts(std::vector<SampleFacts> facts) { facts_ = std::move(facts); }
+  const SampleFacts* FactsOf(std::int64_t sample) const {
+    return sample >= 0 && static_cast<std::size_t>(sample) < facts_.size()
+               ? &facts_[static_cast<std::size_t>(sample)]
+               : nullptr;
+  }
+
  private:
   // Next byte without consuming it, or -1 at the end of the file.
   int Peek() {
@@ -66,6 +91,7 @@ class SampleReader {
   int line_ = 1;
   bool lastWasLineEnd_ = false;
   std::string token_;
+  std::vector<SampleFacts> facts_;
 };
 
 }  // namespace ormic

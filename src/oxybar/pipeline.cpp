@@ -228,16 +228,25 @@ void ComputeMineralLine(CalcState& st, ReportWriter& out, int k) {
 // A sample whose P and T come from its analyses: its three lines are read
 // first, then the header with the solved P and T (or the given ones and why),
 // then the lines are computed at those conditions.
-void ComputeSampleFromAnalyses(CalcState& st, SampleReader& in, ReportWriter& out) {
+void ComputeSampleFromAnalyses(CalcState& st, SampleReader& in, ReportWriter& out,
+                               const SampleFacts* facts) {
   st.sample.warnings.Clear();
   ReadLine lines[3];
-  for (ReadLine& line : lines) {
+  for (std::size_t k = 0; k < 3; ++k) {
+    ReadLine& line = lines[k];
     ReadMineralLine(st, in);
     line.analysis = st.line.mineral.analysis;
     line.name = st.line.name;
     line.phaseCode = st.line.phaseCode;
+    if (facts != nullptr) {
+      line.blank = facts->lines[k].blank;
+      line.nio = facts->lines[k].nio;
+    }
   }
+  st.sample.pt.pressureLacking = facts != nullptr && facts->pressureLacking;
+  st.sample.pt.temperatureLacking = facts != nullptr && facts->temperatureLacking;
   SolveSamplePt(st, lines);
+  if (st.sample.pt.nothingToFallBackOn) st.sample.suppressResults = true;
   st.sample.enteredTemperature = st.sample.temperature;
   WriteSampleHeader(st, out);
   WritePtLines(st, out);
@@ -277,7 +286,7 @@ void RunPipeline(CalcState& st, SampleReader& in, ReportWriter& out,
     }
     ReadConditions(st, in);
     if (st.pt.on) {
-      ComputeSampleFromAnalyses(st, in, out);
+      ComputeSampleFromAnalyses(st, in, out, in.FactsOf(samples));
     } else {
       WriteSampleHeader(st, out);
       SetSampleTemperature(st);

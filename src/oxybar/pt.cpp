@@ -222,11 +222,17 @@ void SolveSamplePt(CalcState& st, const ReadLine (&lines)[3]) {
   }
   st.sample.temperature = entered;
 
+  const tb::Assemblage kind = ThermobarAssemblage(a);
+  // The spinel assemblage's P where the table gives none: the run's, or
+  // 15 kbar.
+  if (kind == tb::Assemblage::kSpinel && pt.pressureLacking) {
+    st.sample.pressure =
+        std::isnan(st.pt.pressure) ? tb::kDefaultSpinelPressureKbar : st.pt.pressure;
+  }
   const double spinelPressure = st.sample.pressure;
   const tb::Result result = tb::SolveSample(sample, pairing, spinelPressure);
   pt.status = tb::StatusText(result.status);
   pt.iterations = result.iterations;
-  const tb::Assemblage kind = ThermobarAssemblage(a);
 
   if (result.status == tb::Status::kConverged) {
     pt.solved = true;
@@ -248,7 +254,18 @@ void SolveSamplePt(CalcState& st, const ReadLine (&lines)[3]) {
     } else if (result.status == tb::Status::kNotConverged) {
       why += " after " + std::to_string(tb::kMaxSteps) + " steps";
     }
-    why += "; the given P and T were used";
+    // What a failed solve falls back on: the given T (spinel: at its P,
+    // which is always there), or P and T (garnet).
+    const bool lacking = pt.temperatureLacking ||
+                         (kind == tb::Assemblage::kGarnet && pt.pressureLacking);
+    if (lacking) {
+      pt.nothingToFallBackOn = true;
+      why += kind == tb::Assemblage::kGarnet ? "; no P and T given to fall back on: no results"
+                                             : "; no T given to fall back on: no results";
+    } else {
+      why += kind == tb::Assemblage::kGarnet ? "; the given P and T were used"
+                                             : "; the given T was used";
+    }
     pt.Add(Warning(why));
   }
   if (result.inputs.AnyAssumedZero()) {

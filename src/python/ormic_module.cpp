@@ -245,7 +245,10 @@ py::module_ Pandas() {
 // that reads back as it, a text itself.
 class FrameAnalyses {
  public:
-  explicit FrameAnalyses(py::handle analyses) : pd_(Pandas()), na_(pd_.attr("NA")) {
+  // With `ptFromAnalyses` a sample may lack its pressure or temperature, and
+  // facts() has what the sample text cannot say.
+  FrameAnalyses(py::handle analyses, bool ptFromAnalyses)
+      : pd_(Pandas()), na_(pd_.attr("NA")) {
     py::object frame;
     if (py::isinstance(analyses, pd_.attr("DataFrame"))) {
       frame = py::reinterpret_borrow<py::object>(analyses);
@@ -259,7 +262,7 @@ class FrameAnalyses {
     }
     const TableSheet sheet = SheetOf(frame);
     try {
-      std::optional<SheetRows> rows = RowsOfSheet(sheet, CellNaming::Frame, false);
+      std::optional<SheetRows> rows = RowsOfSheet(sheet, CellNaming::Frame, false, ptFromAnalyses);
       if (!rows) {
         std::string columns;
         for (const TableCell& cell : sheet.rows.front().cells) {
@@ -271,7 +274,7 @@ class FrameAnalyses {
       }
       rows_ = std::move(*rows);
       if (rows_.rows.empty()) throw InputError("no analyses: the data frame has no rows of them");
-      text_ = SampleTextOfRows(rows_, "", CellNaming::Frame);
+      text_ = SampleTextOfRows(rows_, "", CellNaming::Frame, ptFromAnalyses ? &facts_ : nullptr);
     } catch (const TableError& e) {
       throw InputError(e.what());
     }
@@ -279,6 +282,7 @@ class FrameAnalyses {
 
   const SheetRows& rows() const { return rows_; }
   const std::string& sampleText() const { return text_; }
+  const std::vector<SampleFacts>& facts() const { return facts_; }
 
   // How a warning names a cell.
   std::string Cell(std::size_t row, RowField field, int oxide = 0) const {
@@ -383,6 +387,7 @@ class FrameAnalyses {
   py::object na_;  // pandas' missing value of nullable columns
   SheetRows rows_;
   std::string text_;
+  std::vector<SampleFacts> facts_;
 };
 
 // Warns of values that run but can hardly be meant: negative oxides, a
@@ -565,7 +570,7 @@ class Session {
   void Calculate(py::handle analyses, const py::object& method, const PtSettings& pt,
                  ReportWriter* report, SampleObserver* observer) {
     const bool oldMethod = IsOldMethod(program(), method);
-    const FrameAnalyses frame(analyses);
+    const FrameAnalyses frame(analyses, pt.on);
     for (const std::string& w : frame.rows().warnings) Warn(w);
     WarnOfOddValues(frame);
     std::optional<RunError> failure;
@@ -580,6 +585,7 @@ class Session {
       try {
         SampleReader in;
         in.OpenText(frame.sampleText(), "analyses");
+        in.SetFacts(frame.facts());
         trial->useOldMethod = oldMethod;
         trial->pt = pt;
         RunPipeline(*trial, in, out, observer);

@@ -57,14 +57,23 @@ void VisitResultRow(const SampleResults& r, Visitor& v, const ResultOptions& opt
   v.Text(r.method);
   v.Text(r.methodKey);
   v.Text(r.sampleName);
-  v.Number(r.pressure);
-  v.Number(r.temperature);
+  // P and T a sample does not have (a table's, with P and T from the
+  // analyses) are empty fields.
+  const auto condition = [&v](double value) {
+    if (std::isnan(value)) {
+      v.Missing();
+    } else {
+      v.Number(value);
+    }
+  };
+  condition(r.pressure);
+  condition(r.temperature);
   if (r.ptOn) {
     v.Text(r.ptPair);
     v.Text(r.ptStatus);
     v.Number(r.ptIterations);
-    v.Number(r.pressureGiven);
-    v.Number(r.temperatureGiven);
+    condition(r.pressureGiven);
+    condition(r.temperatureGiven);
   }
   for (int k = 1; k <= r.equilibriumCount; ++k) {
     const EquilibriumResult& e = r.equilibrium(k);

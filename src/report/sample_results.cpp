@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/sample_results.h"
 
+#include <cmath>
+#include <limits>
+
 #include "numeric/number_text.h"
 
 namespace ormic {
@@ -22,7 +25,9 @@ std::string Alternatives(const std::vector<std::string_view>& words) {
 std::string WithheldReason(const CalcState& st) {
   const Assemblage& a = *st.assemblage;
   std::string reason;
-  if (st.sample.suppressResults) {
+  if (st.sample.pt.nothingToFallBackOn) {
+    reason = "P and T from the analyses: " + st.sample.pt.status + ", and no P or T given";
+  } else if (st.sample.suppressResults) {
     if (const Phase* phase = a.PhaseOf(st.sample.withheldBy)) {
       reason = phase->mineral;
       reason += " SiO2 ";
@@ -76,8 +81,13 @@ SampleResults ExtractSampleResults(const CalcState& st) {
     r.ptPair = st.run.ptPair;
     r.ptStatus = st.sample.pt.status;
     r.ptIterations = st.sample.pt.iterations;
-    r.pressureGiven = st.sample.pt.pressureGiven;
-    r.temperatureGiven = st.sample.pt.temperatureGiven;
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    r.pressureGiven = st.sample.pt.pressureLacking ? kNone : st.sample.pt.pressureGiven;
+    r.temperatureGiven = st.sample.pt.temperatureLacking ? kNone : st.sample.pt.temperatureGiven;
+    if (st.sample.pt.nothingToFallBackOn) {
+      r.pressure = kNone;
+      r.temperature = kNone;
+    }
   }
 
   const bool invalid = MethodInvalid(st);

@@ -100,12 +100,24 @@ struct SamplePt {
   int iterations = 0;
   double pressureGiven = 0;      // kbar, as read
   double temperatureGiven = 0;   // deg C, as read
+  // A table's sample that gives no pressure or temperature (set before the
+  // solve), and a failed solve with nothing given to fall back on: the
+  // sample has no results.
+  bool pressureLacking = false;
+  bool temperatureLacking = false;
+  bool nothingToFallBackOn = false;
   // Lines under the sample header: why the given P and T were used, oxides
   // taken as 0, calibration ranges left.
   static constexpr int kMaxLines = 6;
   std::string lines[kMaxLines];
   int lineCount = 0;
-  void Clear() { solved = false; status.clear(); iterations = 0; lineCount = 0; }
+  void Clear() {
+    solved = false;
+    status.clear();
+    iterations = 0;
+    nothingToFallBackOn = false;
+    lineCount = 0;
+  }
   void Add(std::string line) {
     if (lineCount < kMaxLines) lines[lineCount++] = std::move(line);
   }

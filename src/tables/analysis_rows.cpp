@@ -41,7 +41,7 @@ void CheckFinite(double value, std::size_t row, RowField field, int oxide,
 // one; every later row that has one must agree.
 double GroupValue(const std::vector<AnalysisRow>& rows, const std::vector<std::size_t>& group,
                   std::optional<double> AnalysisRow::*member, RowField field,
-                  const char* what) {
+                  const char* what, bool* lacking = nullptr) {
   std::optional<double> value;
   for (const std::size_t r : group) {
     const std::optional<double>& cell = rows[r].*member;
@@ -55,6 +55,10 @@ double GroupValue(const std::vector<AnalysisRow>& rows, const std::vector<std::s
                          RoundTripText(*value) + " given for sample " +
                          Quoted(rows[group.front()].sample));
     }
+  }
+  if (!value && lacking != nullptr) {
+    *lacking = true;
+    return 0;
   }
   if (!value) {
     throw RowError(group.front(), field, 0,
@@ -120,7 +124,9 @@ std::string RoundTripText(double value) {
   return text;
 }
 
-std::string SampleFileText(const std::vector<AnalysisRow>& rows) {
+std::string SampleFileText(const std::vector<AnalysisRow>& rows,
+                           std::vector<SampleFacts>* facts) {
+  if (facts != nullptr) facts->clear();
   std::string out = kSampleFileHeader;
   out += '\n';
   for (const std::vector<std::size_t>& group : SampleGroups(rows)) {
@@ -142,10 +148,18 @@ std::string SampleFileText(const std::vector<AnalysisRow>& rows) {
       throw RowError(group.size() < kRowsPerSample ? first : group[kRowsPerSample],
                      RowField::Sample, 0, cause);
     }
+    SampleFacts sampleFacts;
     const double pressure =
-        GroupValue(rows, group, &AnalysisRow::pressure, RowField::Pressure, "pressure");
-    const double temperature = GroupValue(rows, group, &AnalysisRow::temperature,
-                                          RowField::Temperature, "temperature");
+        GroupValue(rows, group, &AnalysisRow::pressure, RowField::Pressure, "pressure",
+                   facts != nullptr ? &sampleFacts.pressureLacking : nullptr);
+    const double temperature =
+        GroupValue(rows, group, &AnalysisRow::temperature, RowField::Temperature, "temperature",
+                   facts != nullptr ? &sampleFacts.temperatureLacking : nullptr);
+    for (std::size_t k = 0; k < kRowsPerSample; ++k) {
+      sampleFacts.lines[k].blank = rows[group[k]].blank;
+      sampleFacts.lines[k].nio = rows[group[k]].nio;
+    }
+    if (facts != nullptr) facts->push_back(sampleFacts);
     out += name;
     out += '\n';
     AppendNumber(out, pressure);

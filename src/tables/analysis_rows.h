@@ -9,11 +9,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "input/sample_reader.h"
 #include "state/calc_state.h"
 
 namespace ormic {
@@ -24,6 +26,10 @@ struct AnalysisRow {
   std::optional<double> temperature;  // deg C; empty when the cell is empty
   std::string phase;                  // as the sample file spells it
   std::array<double, kOxideCount> oxides{};  // wt %, in the oxide order
+  // Oxides whose cells were empty (bit i - 1 for oxide i): what a blank says
+  // to P and T from the analyses, for which it is not a reported zero.
+  std::uint32_t blank = 0;
+  double nio = 0;  // wt %, from a NiO column; 0 where not given
 };
 
 // The cell of a row that a message names.
@@ -72,6 +78,11 @@ void FillSampleConditions(std::vector<AnalysisRow>& rows);
 // sample's, a sample of other than three rows, a name or phase with a line
 // break, a sample named "*", a value that is not a finite number. No rows
 // give a file with the end marker only.
-std::string SampleFileText(const std::vector<AnalysisRow>& rows);
+//
+// With `facts`, for a run that takes P and T from the analyses, a sample may
+// lack its pressure or temperature (written as 0); `facts` gets what the
+// sample file cannot say of each sample (SampleReader::SetFacts).
+std::string SampleFileText(const std::vector<AnalysisRow>& rows,
+                           std::vector<SampleFacts>* facts = nullptr);
 
 }  // namespace ormic

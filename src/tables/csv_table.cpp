@@ -95,10 +95,10 @@ TableSheet ParseCsv(std::string_view text, char delimiter) {
   return CsvSplitter(delimiter).Split(text);
 }
 
-SheetRows CsvRows(std::string_view text) {
+SheetRows CsvRows(std::string_view text, bool conditionsOptional) {
   for (const char delimiter : {'\t', ';', ','}) {
     const TableSheet sheet = ParseCsv(text, delimiter);
-    std::optional<SheetRows> rows = RowsOfSheet(sheet, CellNaming::Csv, delimiter == ';');
+    std::optional<SheetRows> rows = RowsOfSheet(sheet, CellNaming::Csv, delimiter == ';', conditionsOptional);
     if (rows) return std::move(*rows);
   }
   throw TableError(RunError::Kind::TableContent, 0,

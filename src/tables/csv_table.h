@@ -18,6 +18,6 @@ TableSheet ParseCsv(std::string_view text, char delimiter);
 // The rows of a CSV table below its header row: the delimiter is the first of
 // TAB, semicolon and comma with which a header row is found. Throws
 // TableError (no header row, a cell, too large).
-SheetRows CsvRows(std::string_view text);
+SheetRows CsvRows(std::string_view text, bool conditionsOptional = false);
 
 }  // namespace ormic

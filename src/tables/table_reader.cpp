@@ -95,7 +95,7 @@ SheetRows WorkbookRows(TableKind kind, std::string_view bytes, const TableOption
   };
   visitor.take = [&](TableSheet&& sheet) {
     found = true;
-    rows = RowsOfSheet(sheet, CellNaming::Spreadsheet, false);
+    rows = RowsOfSheet(sheet, CellNaming::Spreadsheet, false, options.ptFromAnalyses);
     if (rows || !options.sheet.empty()) {
       sheetName = sheet.name;
       return true;
@@ -151,7 +151,7 @@ TableRowsOfFile RowsOfBytes(std::string_view bytes, TableKind kind, const std::s
   try {
     if (kind == TableKind::Csv) {
       out.naming = CellNaming::Csv;
-      out.rows = CsvRows(bytes);
+      out.rows = CsvRows(bytes, options.ptFromAnalyses);
     } else {
       out.rows = WorkbookRows(kind, bytes, options, out.sheetName);
     }
@@ -173,9 +173,10 @@ void TakeWarnings(const TableRowsOfFile& table, std::vector<std::string>* warnin
   }
 }
 
-std::string SampleTextOf(const TableRowsOfFile& table, const std::string& path) {
+std::string SampleTextOf(const TableRowsOfFile& table, const std::string& path,
+                         std::vector<SampleFacts>* facts) {
   try {
-    return SampleTextOfRows(table.rows, table.sheetName, table.naming);
+    return SampleTextOfRows(table.rows, table.sheetName, table.naming, facts);
   } catch (const TableError& e) {
     throw RunError(e.kind(), path, e.line(), e.what());
   }
@@ -204,9 +205,10 @@ std::vector<AnalysisRow> ReadTableBytes(std::string_view bytes, TableKind kind,
 }
 
 std::string TableSampleText(const std::string& path, const TableOptions& options,
-                            std::vector<std::string>* warnings) {
+                            std::vector<std::string>* warnings,
+                            std::vector<SampleFacts>* facts) {
   const TableRowsOfFile table = RowsOfFile(path, options);
-  std::string text = SampleTextOf(table, path);
+  std::string text = SampleTextOf(table, path, options.ptFromAnalyses ? facts : nullptr);
   TakeWarnings(table, warnings);
   return text;
 }

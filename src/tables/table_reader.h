@@ -16,6 +16,9 @@ struct TableOptions {
   // The sheet to read; empty: the first sheet that has a header row. A CSV
   // file has no sheets and ignores it.
   std::string sheet;
+  // For a run that takes P and T from the analyses: a sample may lack its
+  // pressure or temperature, and TableSampleText gives the samples' facts.
+  bool ptFromAnalyses = false;
 };
 
 // What a file is: a table of one of the kinds the programs read, an old
@@ -49,7 +52,8 @@ std::vector<AnalysisRow> ReadTableBytes(std::string_view bytes, TableKind kind,
 // no sample file can say (a group of other than three rows, a conflicting
 // pressure or temperature, ...) are TableContent errors naming the cell.
 std::string TableSampleText(const std::string& path, const TableOptions& options,
-                            std::vector<std::string>* warnings = nullptr);
+                            std::vector<std::string>* warnings = nullptr,
+                            std::vector<SampleFacts>* facts = nullptr);
 
 // The phase mapping of tables: garnet/grt/gt, orthopyroxene, olivine,
 // clinopyroxene, spinel/spl and the program's own names, without regard to

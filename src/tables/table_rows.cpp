@@ -63,6 +63,7 @@ enum class Column {
   TemperatureK,
   Phase,
   Oxide,  // with an oxide index 1-11
+  Nio,    // NiO, read for P and T from the analyses only
 };
 
 struct HeaderName {
@@ -121,6 +122,7 @@ constexpr HeaderName kHeaderNames[] = {
     {"cao", Column::Oxide, 9, false},
     {"na2o", Column::Oxide, 10, false},
     {"k2o", Column::Oxide, 11, false},
+    {"nio", Column::Nio, 0, false},
 };
 
 const HeaderName* NameOfFolded(std::string_view folded) {
@@ -174,7 +176,7 @@ std::optional<TaggedOxide> TaggedOxideOf(std::string_view text) {
   const std::string folded = Folded(text);
   const std::string_view f = folded;
   for (const HeaderName& h : kHeaderNames) {
-    if (h.column != Column::Oxide) continue;
+    if (h.column != Column::Oxide && h.column != Column::Nio) continue;
     const std::string_view oxide = h.folded;
     if (f.size() <= oxide.size()) continue;
     if (f.substr(0, oxide.size()) == oxide) {
@@ -196,7 +198,7 @@ std::optional<TaggedOxide> TaggedOxideOf(std::string_view text) {
 }
 
 // Units, in a header or in a units row under it.
-enum class Unit { Kbar, Gpa, Celsius, Kelvin, WtPercent, Other };
+enum class Unit { Kbar, Gpa, Celsius, Kelvin, WtPercent, Ppm, Other };
 
 struct UnitName {
   const char* folded;
@@ -217,7 +219,7 @@ constexpr UnitName kUnitNames[] = {
     {"wt.", Unit::WtPercent},     {"mass%", Unit::WtPercent},
     {"mass %", Unit::WtPercent},
     // Units of columns the programs do not read (NiO in ppm, formulae).
-    {"ppm", Unit::Other},         {"ppb", Unit::Other},
+    {"ppm", Unit::Ppm},         {"ppb", Unit::Other},
     {"mol%", Unit::Other},        {"mol %", Unit::Other},
     {"apfu", Unit::Other},        {"a.p.f.u.", Unit::Other},
     {"mpa", Unit::Other},         {"bar", Unit::Other},
@@ -253,6 +255,7 @@ int FieldOf(const HeaderName& h) {
     case Column::TemperatureK: return kTemperatureField;
     case Column::Phase: return kPhaseField;
     case Column::Oxide: return kPhaseField + h.oxide;
+    case Column::Nio:
     case Column::None: break;
   }
   return -1;
@@ -264,7 +267,11 @@ const char* FieldWord(int field) {
     case kPressureField: return "pressure";
     case kTemperatureField: return "temperature";
     case kPhaseField: return "phase";
-    default: return kOxideLabels[static_cast<std::size_t>(field - kPhaseField - 1)];
+    default:
+      if (field > kPhaseField && field <= kPhaseField + kOxideCount) {
+        return kOxideLabels[static_cast<std::size_t>(field - kPhaseField - 1)];
+      }
+      return "";
   }
 }
 
@@ -538,7 +545,8 @@ ColumnSet EmptyColumnSet() {
   return set;
 }
 
-HeaderColumns ReadHeaderRow(const TableRowCells& header, Layout layout, const Namer& namer) {
+HeaderColumns ReadHeaderRow(const TableRowCells& header, Layout layout, const Namer& namer,
+                            bool conditionsOptional) {
   HeaderColumns h;
   if (layout == Layout::Long) h.sets.push_back(EmptyColumnSet());
   const auto take = [&](std::int64_t& column, std::int64_t at, const std::string& what) {
@@ -563,8 +571,13 @@ HeaderColumns ReadHeaderRow(const TableRowCells& header, Layout layout, const Na
         h.sets.back().phase = tagged->mineral->phase;
         h.setMinerals.emplace_back(tagged->mineral->mineral);
       }
-      take(h.sets[set].oxideColumns[static_cast<std::size_t>(tagged->oxide - 1)], at,
-           h.setMinerals[set] + " " + kOxideLabels[static_cast<std::size_t>(tagged->oxide - 1)]);
+      if (tagged->oxide == 0) {
+        take(h.sets[set].nioColumn, at, h.setMinerals[set] + " NiO");
+      } else {
+        take(h.sets[set].oxideColumns[static_cast<std::size_t>(tagged->oxide - 1)], at,
+             h.setMinerals[set] + " " +
+                 kOxideLabels[static_cast<std::size_t>(tagged->oxide - 1)]);
+      }
       continue;
     }
     const int field = FieldOf(*name);
@@ -592,14 +605,17 @@ HeaderColumns ReadHeaderRow(const TableRowCells& header, Layout layout, const Na
                FieldWord(field));
         }
         break;
+      case Column::Nio:
+        if (layout == Layout::Long) take(h.sets[0].nioColumn, at, "NiO");
+        break;
       case Column::None: break;
     }
   }
-  if (h.pressure < 0) {
+  if (h.pressure < 0 && !conditionsOptional) {
     namer.RowError(header.number,
                    "no pressure column (headed P, P (kbar), Pressure or P (GPa), for example)");
   }
-  if (h.temperature < 0) {
+  if (h.temperature < 0 && !conditionsOptional) {
     namer.RowError(header.number,
                    "no temperature column (headed T, T (C), Temperature or T (K), for example)");
   }
@@ -625,6 +641,7 @@ const char* UnitWord(Unit unit) {
     case Unit::Celsius: return "\xc2\xb0" "C";
     case Unit::Kelvin: return "K";
     case Unit::WtPercent: return "wt %";
+    case Unit::Ppm: return "ppm";
     case Unit::Other: break;
   }
   return "";
@@ -660,7 +677,15 @@ void TakeUnitsRow(const TableRowCells& row, HeaderColumns& h, const Namer& namer
   condition(h.pressure, h.pressureUnitNamed, h.gigapascal, Unit::Kbar, Unit::Gpa, "pressure");
   condition(h.temperature, h.temperatureUnitNamed, h.kelvin, Unit::Celsius, Unit::Kelvin,
             "temperature");
-  for (const ColumnSet& set : h.sets) {
+  for (ColumnSet& set : h.sets) {
+    if (const std::optional<Unit> unit = unitAt(set.nioColumn)) {
+      if (*unit != Unit::WtPercent && *unit != Unit::Ppm) {
+        namer.CellError(row.number, set.nioColumn,
+                        "NiO is read in wt % or ppm, not " +
+                            QuoteToken(std::string(Trimmed(CellAt(row, set.nioColumn)->text))));
+      }
+      set.nioPpm = *unit == Unit::Ppm;
+    }
     for (const std::int64_t column : set.oxideColumns) {
       const std::optional<Unit> unit = unitAt(column);
       if (unit && *unit != Unit::WtPercent) {
@@ -675,7 +700,7 @@ void TakeUnitsRow(const TableRowCells& row, HeaderColumns& h, const Namer& namer
 }  // namespace
 
 std::optional<SheetRows> RowsOfSheet(const TableSheet& sheet, CellNaming naming,
-                                     bool decimalComma) {
+                                     bool decimalComma, bool conditionsOptional) {
   auto header = sheet.rows.end();
   Layout layout = Layout::None;
   for (auto it = sheet.rows.begin(); it != sheet.rows.end(); ++it) {
@@ -694,7 +719,7 @@ std::optional<SheetRows> RowsOfSheet(const TableSheet& sheet, CellNaming naming,
   for (const TableCell& cell : header->cells) out.headers[cell.column] = cell.text;
   const Namer namer(naming, sheet.name, out.headers, out.rowLabels);
 
-  HeaderColumns h = ReadHeaderRow(*header, layout, namer);
+  HeaderColumns h = ReadHeaderRow(*header, layout, namer, conditionsOptional);
   auto first = header + 1;
   if (first != sheet.rows.end() && IsUnitsRow(*first, *header, h)) {
     TakeUnitsRow(*first, h, namer);
@@ -780,8 +805,15 @@ std::optional<SheetRows> RowsOfSheet(const TableSheet& sheet, CellNaming naming,
     for (int i = 0; i < kOxideCount; ++i) {
       const std::int64_t column = set.oxideColumns[static_cast<std::size_t>(i)];
       const std::string_view v = text(row, column);
+      if (v.empty()) r.blank |= std::uint32_t{1} << i;
       if (IsBelowDetection(v)) continue;
       r.oxides[static_cast<std::size_t>(i)] = number(row, column, v);
+    }
+    // NiO is read only for P and T from the analyses: a cell that is not a
+    // number stops no run and counts as not given.
+    double nio = 0;
+    if (ReadDecimal(text(row, set.nioColumn), decimalComma, nio) == NumberRead::Ok) {
+      r.nio = nio / (set.nioPpm ? 1e4 : 1);
     }
   };
 
@@ -880,9 +912,9 @@ std::string CellOfRow(const SheetRows& rows, const std::string& sheetName, CellN
 }
 
 std::string SampleTextOfRows(const SheetRows& rows, const std::string& sheetName,
-                             CellNaming naming) {
+                             CellNaming naming, std::vector<SampleFacts>* facts) {
   try {
-    return SampleFileText(rows.rows);
+    return SampleFileText(rows.rows, facts);
   } catch (const RowError& e) {
     const Namer namer(naming, sheetName, rows.headers, rows.rowLabels);
     namer.CellError(rows.rowNumbers.at(e.row()), ColumnOfField(rows, e.row(), e.field(), e.oxide()),

@@ -41,6 +41,8 @@ struct ColumnSet {
   std::string phase;              // wide: the phase name ("g"); long: empty
   std::int64_t phaseColumn = -1;  // long: the phase column
   std::array<std::int64_t, kOxideCount> oxideColumns{};  // -1: no such column
+  std::int64_t nioColumn = -1;  // NiO, for P and T from the analyses
+  bool nioPpm = false;          // its units row says ppm
 };
 
 // The rows of a sheet and where each came from.
@@ -68,8 +70,10 @@ bool HasHeaderRow(const TableSheet& sheet);
 // The rows below the header row of the sheet; nothing when it has no header
 // row. Throws TableError naming the cell (or the header row). `decimalComma`
 // accepts "12,5" for 12.5 (a semicolon-separated CSV file).
+// `conditionsOptional` (P and T from the analyses) lets the sheet lack a
+// pressure or temperature column.
 std::optional<SheetRows> RowsOfSheet(const TableSheet& sheet, CellNaming naming,
-                                     bool decimalComma);
+                                     bool decimalComma, bool conditionsOptional = false);
 
 // How a message names the cell of a field of row `row` (an index into
 // rows.rows): "Sheet1!F7", "line 7, FeO", "row 4, column FeO".
@@ -77,8 +81,8 @@ std::string CellOfRow(const SheetRows& rows, const std::string& sheetName, CellN
                       std::size_t row, RowField field, int oxide = 0);
 
 // The sample file of the rows; a RowError becomes a TableError naming its
-// cell.
+// cell. `facts` as for SampleFileText.
 std::string SampleTextOfRows(const SheetRows& rows, const std::string& sheetName,
-                             CellNaming naming);
+                             CellNaming naming, std::vector<SampleFacts>* facts = nullptr);
 
 }  // namespace ormic

@@ -81,3 +81,18 @@ def test_pt_must_be_a_pairing_text():
     analyses = ormic.read_samples(EXAMPLES / "garnet_peridotite.txt")
     with pytest.raises(TypeError, match="pt must be a str"):
         ormic.vantor(analyses, pt=2016)
+
+
+def test_a_frame_without_pressure_and_temperature_takes_them_from_the_analyses():
+    analyses = ormic.read_samples(EXAMPLES / "garnet_peridotite.txt")
+    bare = analyses.drop(columns=["pressure_kbar", "temperature_C"])
+    with pytest.raises(ormic.InputError, match="no pressure column"):
+        ormic.vantor(bare)
+    solved = ormic.pt(bare)
+    given = ormic.pt(analyses)
+    assert solved["pressure_given_kbar"].isna().all()
+    assert solved["temperature_given_C"].isna().all()
+    converged = given["pt_status"] == "converged"
+    assert converged.all()
+    pd.testing.assert_series_equal(solved["temperature_C"], given["temperature_C"])
+    pd.testing.assert_series_equal(solved["pressure_kbar"], given["pressure_kbar"])

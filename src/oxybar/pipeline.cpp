@@ -9,6 +9,7 @@
 #include "input/text_fields.h"
 #include "oxybar/equilibria.h"
 #include "report/report.h"
+#include "report/results_screen.h"
 #include "run/run_error.h"
 #include "stats/propagation.h"
 #include "stats/weighted_mean.h"
@@ -49,10 +50,7 @@ void ReadMineralLine(CalcState& st, SampleReader& in) {
   const int code = st.line.phaseCode;
   if (code >= 1 && code <= a.storedPhases) ++st.sample.warnings.phaseLines[code];
   if (code < 1 || code > a.PhaseCount()) {
-    std::string& w = st.sample.warnings.Add();
-    w = "* warning: unknown phase name \"";
-    w += st.line.name;
-    w += "\"; line not used";
+    SetUnknownPhaseWarning(st.sample.warnings.Add(), st.line.name);
   }
 }
 

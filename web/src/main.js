@@ -283,7 +283,9 @@ async function run(file, from = null) {
   $('plot').replaceChildren();
   $('plot-figure').hidden = true;
   $('warnings').hidden = true;
+  $('mean-note').hidden = true;
   $('find').hidden = true;
+  $('results').hidden = false;
   $('find-status').textContent = '';
   shownPlot = null;
   filePlot = null;
@@ -408,6 +410,10 @@ function showResults(msg) {
   results.finish(plotData.count);
   $('warnings').textContent = msg.warnings;
   $('warnings').hidden = !msg.warnings;
+  // Where the method forms a weighted mean: what it is, and its f.
+  const limit = runProgram.methods[runMethod].fitLimit;
+  $('mean-limit').textContent = limit || '';
+  $('mean-note').hidden = !limit || plotData.count === 0;
 }
 
 async function finishRun(msg) {

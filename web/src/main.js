@@ -405,7 +405,7 @@ async function showFinalReport() {
 
 function showResults(msg) {
   const count = grouped(plotData.count);
-  results.caption = `${reportName}: ${count} ${plotData.count === 1 ? 'sample' : 'samples'} with results. ` +
+  results.caption = `${reportName}: ${count} ${plotData.count === 1 ? 'sample' : 'samples'} in the report. ` +
     'Choose a sample to see it in the report and on the plot.';
   results.finish(plotData.count);
   $('warnings').textContent = msg.warnings;

@@ -87,7 +87,14 @@ const page = readFileSync(join(here, 'index.html'), 'utf8')
 writeFileSync(join(site, 'index.html'), page);
 
 // The Methods page: docs/methods.md as HTML, in the page's frame.
-const methods = marked.parse(readFileSync(join(root, 'docs/methods.md'), 'utf8'));
+// Its headings get ids from their words, for links to a section
+// ("Why the mean can fall outside its values": #why-the-mean-can-fall-outside-its-values).
+const slug = (html) => html.replace(/<[^>]*>/g, '').replace(/&[a-z]+;|&#\d+;/g, '').toLowerCase()
+  .replace(/[^a-z0-9]+/g, '-').replace(/^-|-$/g, '');
+const methods = marked.parse(readFileSync(join(root, 'docs/methods.md'), 'utf8'))
+  .replace(/<h([2-4])>(.*?)<\/h\1>/g, (m, level, words) => `<h${level} id="${slug(words)}">${words}</h${level}>`)
+  // Formulas and tables scroll sideways on a narrow screen: from the keyboard too.
+  .replace(/<(pre|table)>/g, '<$1 tabindex="0">');
 const head = page.slice(0, page.indexOf('<title>'));
 writeFileSync(join(site, 'methods.html'), `${head}<title>Methods – vantor and brenmar</title>
 <link rel="stylesheet" href="page.css">

@@ -10,6 +10,7 @@
 #include "oxybar/equilibria.h"
 #include "oxybar/pt.h"
 #include "report/report.h"
+#include "report/results_screen.h"
 #include "run/run_error.h"
 #include "stats/propagation.h"
 #include "stats/weighted_mean.h"
@@ -51,10 +52,7 @@ void ReadMineralLine(CalcState& st, SampleReader& in) {
   st.run.phases.Note(code, a.PhaseCount(), st.line.name);
   if (code >= 1 && code <= a.storedPhases) ++st.sample.warnings.phaseLines[code];
   if (code < 1 || code > a.PhaseCount()) {
-    std::string& w = st.sample.warnings.Add();
-    w = "* warning: unknown phase name \"";
-    w += st.line.name;
-    w += "\"; line not used";
+    SetUnknownPhaseWarning(st.sample.warnings.Add(), st.line.name);
   }
 }
 

@@ -24,9 +24,13 @@ std::string Counted(std::size_t n, std::string_view what) {
 
 // 1234567 -> "1,234,567"
 std::string Grouped(std::int64_t n) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return n < 0 ? "-" + digits : digits;
+  const std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string grouped = n < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
 }
 
 }  // namespace
@@ -73,11 +77,38 @@ std::string_view WarningText(std::string_view reportLine) {
   return reportLine;
 }
 
+namespace {
+constexpr std::string_view kUnknownPhaseBefore = "* warning: unknown phase name \"";
+constexpr std::string_view kUnknownPhaseAfter = "\"; line not used";
+}  // namespace
+
+void SetUnknownPhaseWarning(std::string& w, std::string_view name) {
+  w = kUnknownPhaseBefore;
+  w += name;
+  w += kUnknownPhaseAfter;
+}
+
+std::optional<std::string_view> UnknownPhaseOf(std::string_view reportLine) {
+  if (reportLine.size() < kUnknownPhaseBefore.size() + kUnknownPhaseAfter.size() ||
+      reportLine.substr(0, kUnknownPhaseBefore.size()) != kUnknownPhaseBefore ||
+      reportLine.substr(reportLine.size() - kUnknownPhaseAfter.size()) != kUnknownPhaseAfter) {
+    return std::nullopt;
+  }
+  return reportLine.substr(kUnknownPhaseBefore.size(),
+                           reportLine.size() - kUnknownPhaseBefore.size() - kUnknownPhaseAfter.size());
+}
+
 void WarningTally::Add(const SampleResults& r) {
+  if (program_ == nullptr) program_ = r.assemblage;
   if (r.warnings.empty()) return;
   ++samples_;
   for (std::size_t i = 0; i < r.warnings.size(); ++i) {
     ++warnings_;
+    if (const auto phase = UnknownPhaseOf(r.warnings[i]);
+        phase && unknownPhases_.size() < kMaxKinds &&
+        std::find(unknownPhases_.begin(), unknownPhases_.end(), *phase) == unknownPhases_.end()) {
+      unknownPhases_.emplace_back(*phase);
+    }
     const std::string_view text = WarningText(r.warnings[i]);
     auto kind = std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind& k) { return k.text == text; });
     if (kind == kinds_.end()) {
@@ -93,7 +124,7 @@ void WarningTally::Add(const SampleResults& r) {
   }
 }
 
-std::string WarningTally::Summary() const {
+std::string WarningTally::Summary(std::span<const Assemblage* const> programs) const {
   if (warnings_ == 0) return {};
   std::vector<const Kind*> order;
   for (const Kind& k : kinds_) order.push_back(&k);
@@ -107,6 +138,18 @@ std::string WarningTally::Summary() const {
     told += order[i]->warnings;
   }
   if (told < warnings_) line += "; and " + Counted(warnings_ - told, "other warning");
+  // A phase of another program: the file may be that program's.
+  for (const std::string& phase : unknownPhases_) {
+    for (const Assemblage* other : programs) {
+      if (other == program_ || other == nullptr) continue;
+      const bool known = std::any_of(other->phases.begin(), other->phases.end(),
+                                     [&](const Phase& p) { return p.name == phase; });
+      if (known) {
+        const std::string name(other->name);
+        return line + " — is this a " + name + " file? (\"" + phase + "\" is a phase of " + name + ")";
+      }
+    }
+  }
   return line;
 }
 

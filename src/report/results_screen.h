@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,12 +49,22 @@ std::string SessionNote(std::int64_t samples);
 // A warning without the report's "* warning: " in front of it.
 std::string_view WarningText(std::string_view reportLine);
 
+// The report's warning for a mineral line whose phase name the program does
+// not know ("* warning: unknown phase name "g"; line not used"), written
+// into `w` (its room reused), and the name such a warning gives (nothing for
+// any other warning).
+void SetUnknownPhaseWarning(std::string& w, std::string_view name);
+std::optional<std::string_view> UnknownPhaseOf(std::string_view reportLine);
+
 // Counts the warnings of a run's samples by their text, for one line above
 // the results: "12 warnings in 6 samples: no ol line in this sample; the
 // stored ol analysis was used (6 samples); garnet Fe3 estimated from
 // temperature (6 samples)". The most frequent kinds first (the earlier
 // first among equals), at most kShownKinds of them, then how many other
-// warnings there are.
+// warnings there are. When lines named a phase that the run's program does
+// not know but another of `programs` does, the line ends by asking whether
+// the file is that program's: "... — is this a vantor file? ("g" is a phase
+// of vantor)". (A desktop program knows no other program, and asks nothing.)
 class WarningTally {
  public:
   static constexpr std::size_t kShownKinds = 3;
@@ -62,7 +73,7 @@ class WarningTally {
   void Clear() { *this = WarningTally(); }
   std::size_t warnings() const { return warnings_; }
   // The summary; empty when no sample had a warning.
-  std::string Summary() const;
+  std::string Summary(std::span<const Assemblage* const> programs = {}) const;
 
  private:
   struct Kind {
@@ -73,6 +84,8 @@ class WarningTally {
   // Warnings of kinds beyond this many are counted, not told apart.
   static constexpr std::size_t kMaxKinds = 64;
   std::vector<Kind> kinds_;  // in the order they first came
+  const Assemblage* program_ = nullptr;     // the run's
+  std::vector<std::string> unknownPhases_;  // each once, in the order they came
   std::size_t warnings_ = 0;
   std::size_t samples_ = 0;  // with at least one warning
 };

@@ -395,9 +395,10 @@ EMSCRIPTEN_KEEPALIVE const char* ormic_session_note(const char* program) {
 }
 
 // The warnings of the last run's reported samples in one line ("12
-// warnings in 6 samples: ..."); empty when there were none.
+// warnings in 6 samples: ...", asking whether the file is another program's
+// when its lines name that program's phases); empty when there were none.
 EMSCRIPTEN_KEEPALIVE const char* ormic_warning_summary() {
-  ormic::answer = ormic::warningTally.Summary();
+  ormic::answer = ormic::warningTally.Summary(ormic::Assemblages());
   return ormic::answer.c_str();
 }
 

@@ -99,14 +99,63 @@ TEST(WarningTally, OneLineForTheRun) {
        "no ol line in this sample; the stored ol analysis was used (2 samples)"},
       {"a garnet file run as brenmar", &kBrenmarAssemblage, garnets,
        // Every sample: no spinel, garnet unknown, no Fe3+ in spinel; two also
-       // an unknown cpx line and no olivine.
+       // an unknown cpx line and no olivine. The first unknown phase that
+       // another program knows names that program.
        "13 warnings in 3 samples: No Fe3+ in spinel. Calculation invalid (3 samples); "
        "unknown phase name \"g\"; line not used (3 samples); no sp line in this sample; the "
-       "stored sp analysis was used (3 samples); and 4 other warnings"},
+       "stored sp analysis was used (3 samples); and 4 other warnings — is this a vantor file? "
+       "(\"g\" is a phase of vantor)"},
+      {"a spinel line in a vantor run", &kVantorAssemblage,
+       kHeader + "A\n35 1100\n" + kGarnet + kOpx + kOl + "B\n36 1110\n" + kGarnet + kOpx +
+           "40.9 0.01 0.03 0.04 0.00 8.1 0.12 50.4 0.04 0.00 0.00 sp\n*\n",
+       "2 warnings in 1 sample: unknown phase name \"sp\"; line not used (1 sample); no ol line in "
+       "this sample; the stored ol analysis was used (1 sample) — is this a brenmar file? "
+       "(\"sp\" is a phase of brenmar)"},
+      {"a phase no program knows", &kVantorAssemblage,
+       kHeader + "A\n35 1100\n" + kGarnet + kOpx + kOl + "B\n36 1110\n" + kGarnet + kOpx +
+           "54.5 0.2 3.5 1.0 0 2.5 0.1 17.5 19.5 1.2 0 amph\n*\n",
+       "2 warnings in 1 sample: unknown phase name \"amph\"; line not used (1 sample); no ol line in "
+       "this sample; the stored ol analysis was used (1 sample)"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RunText(*c.program, false, c.file).tally.Summary(), c.summary) << c.what;
+    EXPECT_EQ(RunText(*c.program, false, c.file).tally.Summary(Assemblages()), c.summary) << c.what;
   }
+  // Without the programs to ask, no question.
+  EXPECT_EQ(RunText(kBrenmarAssemblage, false, garnets).tally.Summary().find(" — is this"),
+            std::string::npos);
+}
+
+TEST(SessionNote, SamplesSoFarInGroupsOfThree) {
+  const struct {
+    std::int64_t samples;
+    std::string count;  // as the note gives it; empty: no note
+  } cases[] = {{0, ""}, {1, "1 sample"}, {999, "999 samples"}, {1000, "1,000 samples"},
+               {123456, "123,456 samples"}, {1234567, "1,234,567 samples"}};
+  for (const auto& c : cases) {
+    const std::string note = SessionNote(c.samples);
+    if (c.count.empty()) {
+      EXPECT_EQ(note, "") << c.samples;
+    } else {
+      EXPECT_EQ(note.rfind("Stored analyses from earlier runs are in use (" + c.count + " so far): ", 0), 0u)
+          << note;
+    }
+  }
+}
+
+TEST(UnknownPhaseWarning, TheReportsWordsAndTheNameInThem) {
+  std::string w = "an earlier warning, longer than the next one";
+  SetUnknownPhaseWarning(w, "grt");
+  EXPECT_EQ(w, "* warning: unknown phase name \"grt\"; line not used");
+  const struct {
+    std::string line;
+    std::optional<std::string_view> phase;
+  } cases[] = {
+      {w, "grt"},
+      {"* warning: unknown phase name \"\"; line not used", ""},
+      {"* warning: no sp line in this sample; the stored sp analysis was used", std::nullopt},
+      {"* warning: unknown phase name \"g", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UnknownPhaseOf(c.line), c.phase) << c.line;
 }
 
 }  // namespace

@@ -287,6 +287,10 @@ test('what the page shows beside the report: where each row\'s sample begins, f 
   assert.match(say('ormic_session_note', 'vantor'), /^Stored analyses from earlier runs are in use \(6 samples so far\)/);
   assert.equal(say('ormic_session_note', 'brenmar'), '');
 
+  // A garnet file run as brenmar: its warnings ask whether it is vantor's.
+  assert.equal(run('brenmar', 'garnet.txt', garnet), 0);
+  assert.match(say('ormic_warning_summary'), /^\d+ warnings in 6 samples: .* — is this a vantor file\? \("g" is a phase of vantor\)$/);
+
   // The old method forms no mean: no f to hold against a limit.
   assert.equal(run('vantor', 'garnet.txt', garnet, 1), 0);
   assert.ok(facts.filter((_, k) => k % 2 === 1).every(Number.isNaN));

@@ -218,6 +218,8 @@ describe('the page', () => {
     assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
     assert.match(await page.textContent('.privacy'), /stay on your computer/);
     assert.equal(await page.textContent('#method-name'), 'Castrell, Quillan & Pennow 2016');
+    // Nothing of results before the first run.
+    assert.equal(await page.isVisible('#results'), false);
     await page.check('input[name="program"][value="brenmar"]');
     await page.check('#old-method');
     assert.equal(await page.textContent('#method-name'), 'Bryndzia & Wood 1990');
@@ -330,6 +332,12 @@ describe('the page', () => {
       assert.deepEqual([rows[0][column('mean_dFMQ')].text, rows[0][column('mean_f')].text], c.first);
       assert.equal(await page.isVisible('#warnings'), c.warnings !== null);
       if (c.warnings) assert.equal(await page.textContent('#warnings'), c.warnings);
+      // Why the mean can lie outside its equilibria, with the method's limit of f.
+      assert.equal(await page.isVisible('#mean-note'), true);
+      assert.equal(await page.textContent('#mean-limit'),
+                   described.programs.find((p) => p.name === c.program).methods[0].fitLimit);
+      // A report shown whole has no find of its own: the browser's does.
+      assert.equal(await page.isVisible('#find'), false);
     }
 
     // A click on a heading sorts by its values, a second turns the order.
@@ -399,6 +407,13 @@ describe('the page', () => {
     // Drawn at the width it is shown at: its words keep their size.
     assert.ok(sizes.drawn < 390 && Math.abs(sizes.drawn - sizes.shown) < 1, JSON.stringify(sizes));
     await checkAccessibility(page, 'on a phone');
+    // The Methods page, and the section the results' note links to.
+    await page.click('#mean-note summary');
+    await page.click('#mean-note a[href^="methods.html"]');
+    await page.waitForURL(/methods\.html#why-the-mean-can-fall-outside-its-values$/);
+    assert.equal(await page.isVisible('#why-the-mean-can-fall-outside-its-values'), true);
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+    await checkAccessibility(page, 'the Methods page on a phone');
   });
 
   test('once opened, the page reloads and runs with its server gone', async () => {

@@ -283,7 +283,9 @@ async function run(file, from = null) {
   $('plot').replaceChildren();
   $('plot-figure').hidden = true;
   $('warnings').hidden = true;
+  $('mean-note').hidden = true;
   $('find').hidden = true;
+  $('results').hidden = false;
   $('find-status').textContent = '';
   shownPlot = null;
   filePlot = null;
@@ -403,11 +405,15 @@ async function showFinalReport() {
 
 function showResults(msg) {
   const count = grouped(plotData.count);
-  results.caption = `${reportName}: ${count} ${plotData.count === 1 ? 'sample' : 'samples'} with results. ` +
+  results.caption = `${reportName}: ${count} ${plotData.count === 1 ? 'sample' : 'samples'} in the report. ` +
     'Choose a sample to see it in the report and on the plot.';
   results.finish(plotData.count);
   $('warnings').textContent = msg.warnings;
   $('warnings').hidden = !msg.warnings;
+  // Where the method forms a weighted mean: what it is, and its f.
+  const limit = runProgram.methods[runMethod].fitLimit;
+  $('mean-limit').textContent = limit || '';
+  $('mean-note').hidden = !limit || plotData.count === 0;
 }
 
 async function finishRun(msg) {

@@ -68,14 +68,9 @@ std::vector<ScreenColumn> ScreenColumns(const Assemblage& a) {
 
 std::optional<bool> FitWithinLimit(const SampleResults& r) {
   if (!r.meanFormed) return std::nullopt;
-  return r.meanFit <= r.assemblage->MethodOf(r.oldMethod).fitLimit;
+  return r.FitOk();
 }
 
-std::string_view WarningText(std::string_view reportLine) {
-  constexpr std::string_view kPrefix = "* warning: ";
-  if (reportLine.substr(0, kPrefix.size()) == kPrefix) reportLine.remove_prefix(kPrefix.size());
-  return reportLine;
-}
 
 namespace {
 constexpr std::string_view kUnknownPhaseBefore = "* warning: unknown phase name \"";
@@ -88,15 +83,20 @@ void SetUnknownPhaseWarning(std::string& w, std::string_view name) {
   w += kUnknownPhaseAfter;
 }
 
-std::optional<std::string_view> UnknownPhaseOf(std::string_view reportLine) {
-  if (reportLine.size() < kUnknownPhaseBefore.size() + kUnknownPhaseAfter.size() ||
-      reportLine.substr(0, kUnknownPhaseBefore.size()) != kUnknownPhaseBefore ||
-      reportLine.substr(reportLine.size() - kUnknownPhaseAfter.size()) != kUnknownPhaseAfter) {
+std::optional<std::string_view> UnknownPhaseOf(std::string_view line) {
+  // A report line or the sentence of the results.
+  constexpr std::string_view kPrefix = "* warning: ";
+  const bool reportLine = line.substr(0, kPrefix.size()) == kPrefix;
+  const std::string_view before =
+      reportLine ? kUnknownPhaseBefore : kUnknownPhaseBefore.substr(kPrefix.size());
+  if (line.size() < before.size() + kUnknownPhaseAfter.size() ||
+      line.substr(0, before.size()) != before ||
+      line.substr(line.size() - kUnknownPhaseAfter.size()) != kUnknownPhaseAfter) {
     return std::nullopt;
   }
-  return reportLine.substr(kUnknownPhaseBefore.size(),
-                           reportLine.size() - kUnknownPhaseBefore.size() - kUnknownPhaseAfter.size());
+  return line.substr(before.size(), line.size() - before.size() - kUnknownPhaseAfter.size());
 }
+
 
 void WarningTally::Add(const SampleResults& r) {
   if (program_ == nullptr) program_ = r.assemblage;
@@ -109,7 +109,7 @@ void WarningTally::Add(const SampleResults& r) {
         std::find(unknownPhases_.begin(), unknownPhases_.end(), *phase) == unknownPhases_.end()) {
       unknownPhases_.emplace_back(*phase);
     }
-    const std::string_view text = WarningText(r.warnings[i]);
+    const std::string_view text = WarningSentence(r.warnings[i]);
     auto kind = std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind& k) { return k.text == text; });
     if (kind == kinds_.end()) {
       if (kinds_.size() >= kMaxKinds) continue;
@@ -119,7 +119,7 @@ void WarningTally::Add(const SampleResults& r) {
     ++kind->warnings;
     // A kind counts a sample once, however often the sample has it.
     bool again = false;
-    for (std::size_t j = 0; j < i && !again; ++j) again = WarningText(r.warnings[j]) == text;
+    for (std::size_t j = 0; j < i && !again; ++j) again = WarningSentence(r.warnings[j]) == text;
     if (!again) ++kind->samples;
   }
 }

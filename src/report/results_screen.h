@@ -46,13 +46,11 @@ std::optional<bool> FitWithinLimit(const SampleResults& r);
 // so far): ..."; empty for none.
 std::string SessionNote(std::int64_t samples);
 
-// A warning without the report's "* warning: " in front of it.
-std::string_view WarningText(std::string_view reportLine);
 
 // The report's warning for a mineral line whose phase name the program does
 // not know ("* warning: unknown phase name "g"; line not used"), written
 // into `w` (its room reused), and the name such a warning gives (nothing for
-// any other warning).
+// any other warning; a report line or the sentence of the results table).
 void SetUnknownPhaseWarning(std::string& w, std::string_view name);
 std::optional<std::string_view> UnknownPhaseOf(std::string_view reportLine);
 

@@ -64,8 +64,8 @@ TEST(ScreenColumns, TheTablesColumnsTheScreenShows) {
                 "Sample=sample", "P (kbar)=pressure_kbar", "T (°C)=temperature_C",
                 "ΔFMQ R1 ± 1σ=R1_dFMQ±R1_sigma", "ΔFMQ R2 ± 1σ=R2_dFMQ±R2_sigma",
                 "ΔFMQ R3 ± 1σ=R3_dFMQ±R3_sigma", "ΔFMQ mean ± 1σ=mean_dFMQ±mean_sigma",
-                "f (limit)=mean_f fit", "Warnings=warnings"}));
-  EXPECT_EQ(Headings(kVantorAssemblage).size(), 10u);
+                "f (limit)=mean_f fit", "Warnings=warnings", "Withheld=withheld"}));
+  EXPECT_EQ(Headings(kVantorAssemblage).size(), 11u);
 }
 
 TEST(FitWithinLimit, AgainstTheLimitOfTheMethod) {
@@ -98,12 +98,13 @@ TEST(WarningTally, OneLineForTheRun) {
        "4 warnings in 2 samples: garnet Fe3 estimated from temperature (2 samples); "
        "no ol line in this sample; the stored ol analysis was used (2 samples)"},
       {"a garnet file run as brenmar", &kBrenmarAssemblage, garnets,
-       // Every sample: no spinel, garnet unknown, no Fe3+ in spinel; two also
-       // an unknown cpx line and no olivine. The first unknown phase that
+       // Every sample: no spinel, garnet unknown; two also an unknown cpx
+       // line and no olivine. Their results are withheld (no spinel in the
+       // state), so no "Calculation invalid". The first unknown phase that
        // another program knows names that program.
-       "13 warnings in 3 samples: No Fe3+ in spinel. Calculation invalid (3 samples); "
-       "unknown phase name \"g\"; line not used (3 samples); no sp line in this sample; the "
-       "stored sp analysis was used (3 samples); and 4 other warnings — is this a vantor file? "
+       "10 warnings in 3 samples: unknown phase name \"g\"; line not used (3 samples); no sp "
+       "line in this sample; the stored sp analysis was used (3 samples); unknown phase name "
+       "\"cpx\"; line not used (2 samples); and 2 other warnings — is this a vantor file? "
        "(\"g\" is a phase of vantor)"},
       {"a spinel line in a vantor run", &kVantorAssemblage,
        kHeader + "A\n35 1100\n" + kGarnet + kOpx + kOl + "B\n36 1110\n" + kGarnet + kOpx +

@@ -824,7 +824,7 @@ std::string ProgramDoc(const Assemblage& a) {
       "; the first is the default.\npt: None or False for P and T as given; True or a pairing "
       "(see ormic.pt())\nto take them from the analyses, which adds the columns pt_pair, "
       "pt_status,\npt_iterations, pressure_given_kbar and temperature_given_C after "
-      "temperature_C.\nRaises InputError for analyses no sample file can say, or in "
+      "withheld.\nRaises InputError for analyses no sample file can say, or in "
       "which no sample\nnames a phase the program needs (no sample could have results), "
       "ValueError\nfor an unknown method, TypeError for a method that is not a str. The\n"
       "calculation runs without the GIL.");

@@ -10,13 +10,6 @@ std::vector<ResultColumn> ResultColumns(const Assemblage& a, const ResultOptions
                                        {"sample", ColumnKind::kText},
                                        {"pressure_kbar", ColumnKind::kNumber},
                                        {"temperature_C", ColumnKind::kNumber}};
-  if (options.pt) {
-    columns.insert(columns.end(), {{"pt_pair", ColumnKind::kText},
-                                   {"pt_status", ColumnKind::kText},
-                                   {"pt_iterations", ColumnKind::kNumber},
-                                   {"pressure_given_kbar", ColumnKind::kNumber},
-                                   {"temperature_given_C", ColumnKind::kNumber}});
-  }
   for (const Reaction& r : a.reactions) {
     for (const char* value : {"_logfO2", "_sigma", "_dFMQ"}) {
       columns.push_back({std::string(r.label) + value, ColumnKind::kNumber});
@@ -29,6 +22,13 @@ std::vector<ResultColumn> ResultColumns(const Assemblage& a, const ResultOptions
   columns.push_back({"fit_ok", ColumnKind::kBool});
   columns.push_back({"warnings", ColumnKind::kText});
   columns.push_back({"withheld", ColumnKind::kText});
+  if (options.pt) {
+    columns.insert(columns.end(), {{"pt_pair", ColumnKind::kText},
+                                   {"pt_status", ColumnKind::kText},
+                                   {"pt_iterations", ColumnKind::kNumber},
+                                   {"pressure_given_kbar", ColumnKind::kNumber},
+                                   {"temperature_given_C", ColumnKind::kNumber}});
+  }
   if (options.warningList) columns.push_back({"warnings_list", ColumnKind::kTextList});
   return columns;
 }

@@ -30,7 +30,7 @@ struct ResultColumn {
 // Optional groups of columns.
 struct ResultOptions {
   // P and T from the analyses: pt_pair, pt_status, pt_iterations,
-  // pressure_given_kbar, temperature_given_C after temperature_C.
+  // pressure_given_kbar and temperature_given_C after withheld.
   bool pt = false;
   // warnings_list: the sample's warnings as a list (Python), beside the
   // joined `warnings`.
@@ -38,10 +38,11 @@ struct ResultOptions {
 };
 
 // program, method, method_key, sample, pressure_kbar, temperature_C (the
-// values used), the P and T group when asked for, then R1_logfO2, R1_sigma,
-// R1_dFMQ, ... for every reaction of the assemblage, FMQ_logfO2,
-// mean_logfO2, mean_sigma, mean_dFMQ, mean_f, fit_limit, fit_ok, warnings and
-// withheld; then the warnings list when asked for.
+// values used), then R1_logfO2, R1_sigma, R1_dFMQ, ... for every reaction of
+// the assemblage, FMQ_logfO2, mean_logfO2, mean_sigma, mean_dFMQ, mean_f,
+// fit_limit, fit_ok, warnings and withheld; then the groups asked for, in
+// the order of ResultOptions. The columns of the groups come after all
+// others, so that a column's place does not depend on the options.
 std::vector<ResultColumn> ResultColumns(const Assemblage& a, const ResultOptions& options = {});
 
 // The warnings of a sample joined by "; ", as the table holds them.
@@ -68,13 +69,6 @@ void VisitResultRow(const SampleResults& r, Visitor& v, const ResultOptions& opt
   };
   condition(r.pressure);
   condition(r.temperature);
-  if (r.ptOn) {
-    v.Text(r.ptPair);
-    v.Text(r.ptStatus);
-    v.Number(r.ptIterations);
-    condition(r.pressureGiven);
-    condition(r.temperatureGiven);
-  }
   for (int k = 1; k <= r.equilibriumCount; ++k) {
     const EquilibriumResult& e = r.equilibrium(k);
     if (e.reported) {
@@ -108,6 +102,13 @@ void VisitResultRow(const SampleResults& r, Visitor& v, const ResultOptions& opt
   }
   v.Text(JoinedWarnings(r));
   v.Text(r.withheld);
+  if (r.ptOn) {
+    v.Text(r.ptPair);
+    v.Text(r.ptStatus);
+    v.Number(r.ptIterations);
+    condition(r.pressureGiven);
+    condition(r.temperatureGiven);
+  }
   if (options.warningList) v.TextList(std::span<const std::string>(r.warnings));
 }
 

@@ -55,6 +55,7 @@
 #include "run/run_error.h"
 #include "input/sample_reader.h"
 #include "assemblages/assemblages.h"
+#include "oxybar/pt.h"
 #include "report/plot_data.h"
 #include "report/report_writer.h"
 #include "report/results_csv.h"
@@ -151,12 +152,12 @@ std::int64_t& SessionSamples(const Assemblage& a) {
 // each row; the run's warnings are counted as the rows go.
 class TableRows : public SampleObserver {
  public:
-  explicit TableRows(const Assemblage& a) : assemblage_(a) {}
+  TableRows(const Assemblage& a, bool pt) : assemblage_(a), pt_(pt) {}
   void OnRunStart(const std::string& reportPath) override {
     reportFile = reportPath;
     cancellable = true;
     // At once: it tells the page that the report exists.
-    const std::string header = CsvHeader(assemblage_) + "\r\n";
+    const std::string header = CsvHeader(assemblage_, ResultOptions{.pt = pt_}) + "\r\n";
     ormic_table_row(header.data(), static_cast<int>(header.size()), nullptr, 0);
   }
   void OnSampleResults(const CalcState& st) override {
@@ -190,6 +191,7 @@ class TableRows : public SampleObserver {
 
  private:
   const Assemblage& assemblage_;
+  bool pt_;
   std::string rows_;
   std::vector<double> facts_;
   std::uint64_t sampleStart_ = 0;  // the first sample's part begins with the report
@@ -340,7 +342,7 @@ EMSCRIPTEN_KEEPALIVE int ormic_run(const char* program, int oldMethod, const cha
   reportFile.clear();
   cancellable = false;
   warningTally.Clear();
-  TableRows rows(*assemblage);
+  TableRows rows(*assemblage, st.pt.on);
   PlotPoints points;
   PageProgress progress;
   runWarnings.Clear();
@@ -354,6 +356,7 @@ EMSCRIPTEN_KEEPALIVE int ormic_run(const char* program, int oldMethod, const cha
     SampleReader in;
     TableOptions tableOptions;
     if (sheet != nullptr) tableOptions.sheet = sheet;
+    tableOptions.ptFromAnalyses = st.pt.on;
     std::vector<std::string> inputWarnings;
     const std::string reportPath = OpenRunInput(in, inputPath, tableOptions, &inputWarnings);
     ReportWriter out;
@@ -377,11 +380,41 @@ EMSCRIPTEN_KEEPALIVE int ormic_run(const char* program, int oldMethod, const cha
   return status;
 }
 
+// P and T of the program's next runs: `pairing` empty (or null) as the file
+// gives them, else from the analyses with that pairing ("NG09:NG85",
+// "BA91"); `pressure` (kbar) is the spinel assemblage's where a table gives
+// none, NaN for the default. Returns 0, 1 for a pairing the program does not
+// offer (ormic_error_cause says why), 3 for a program that does not exist.
+// A reset keeps the choice.
+EMSCRIPTEN_KEEPALIVE int ormic_set_pt(const char* program, const char* pairing, double pressure) {
+  using namespace ormic;
+  const Assemblage* assemblage = FindAssemblage(program);
+  if (assemblage == nullptr) return 3;
+  PtSettings pt;
+  pt.on = pairing != nullptr && *pairing != '\0';
+  if (pt.on) {
+    pt.pairing = pairing;
+    std::string error;
+    if (!CheckPtPairing(*assemblage, pt.pairing, &error)) {
+      lastError = error;
+      return 1;
+    }
+  }
+  pt.pressure = pressure;
+  State(*assemblage).pt = pt;
+  return 0;
+}
+
 // Forgets what every program has stored from earlier runs, as a page that
 // has just opened: the next run starts from a new calculation state.
 EMSCRIPTEN_KEEPALIVE void ormic_reset() {
-  ormic::states.clear();
-  ormic::sessionSamples.clear();
+  using namespace ormic;
+  // The choice of P and T is the page's, not what runs stored.
+  std::vector<std::pair<const Assemblage*, PtSettings>> kept;
+  for (const auto& st : states) kept.emplace_back(st->assemblage, st->pt);
+  states.clear();
+  sessionSamples.clear();
+  for (const auto& [a, pt] : kept) State(*a).pt = pt;
 }
 
 // The line that tells that the next run of a program uses what its earlier
@@ -479,6 +512,37 @@ EMSCRIPTEN_KEEPALIVE const char* ormic_describe() {
       AppendJsonString(out, kNotPlottedNote);
       out += "}}";
     });
+    out += ",\"pt\":";
+    const PtChoiceList choices = PtChoicesOf(*a);
+    if (choices.thermometers.empty()) {
+      out += "null";
+    } else {
+      const auto entries = [&](const std::vector<PtCalibrationEntry>& list) {
+        AppendJsonList(out, list, [&](const PtCalibrationEntry& e) {
+          out += "{\"key\":";
+          AppendJsonString(out, e.key);
+          out += ",\"name\":";
+          AppendJsonString(out, e.name);
+          out += ",\"reference\":";
+          AppendJsonString(out, e.reference);
+          out += ",\"caveat\":";
+          AppendJsonString(out, e.caveat);
+          out += ",\"isDefault\":";
+          out += e.isDefault ? "true" : "false";
+          out += '}';
+        });
+      };
+      out += "{\"thermometers\":";
+      entries(choices.thermometers);
+      out += ",\"barometers\":";
+      entries(choices.barometers);
+      out += ",\"advice\":";
+      AppendJsonString(out, PtAdviceText(*a));
+      out += ",\"columns\":";
+      AppendJsonList(out, ResultColumns(*a, ResultOptions{.pt = true}),
+                     [&](const ResultColumn& c) { AppendJsonString(out, c.name); });
+      out += '}';
+    }
     out += ",\"reactions\":";
     AppendJsonList(out, a->reactions, [&](const Reaction& r) {
       out += "{\"label\":";

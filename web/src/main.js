@@ -222,7 +222,7 @@ function setRunning(on) {
   if (on) $('busy').removeAttribute('value');
   $('file').disabled = on;
   $('reset').disabled = on;
-  for (const input of document.querySelectorAll('#controls fieldset input, #examples button')) input.disabled = on;
+  for (const input of document.querySelectorAll('#controls fieldset input, #controls fieldset select, #examples button')) input.disabled = on;
 }
 
 // The line on the analyses earlier runs stored for the chosen program.
@@ -257,7 +257,49 @@ function updateMethod() {
   const old = hasOld && $('old-method').checked;
   if (hasOld) $('old-method-name').textContent = p.methods[1].name;
   $('method-name').textContent = p.methods[old ? 1 : 0].name;
+  updatePt();
   updateSession();
+}
+
+// The P and T choice: as the file gives them, or from the analyses with the
+// thermometers and barometers the program offers (from the module).
+function updatePt() {
+  const p = program();
+  const fieldset = $('pt');
+  fieldset.hidden = !p.pt;
+  if (!p.pt) return;
+  const fill = (select, list) => {
+    const keep = select.dataset.program === p.name ? select.value : null;
+    select.dataset.program = p.name;
+    select.replaceChildren();
+    for (const c of list) {
+      const option = document.createElement('option');
+      option.value = c.key;
+      option.textContent = `${c.key}: ${c.name}${c.isDefault ? ' (default)' : ''}`;
+      option.title = c.reference + (c.caveat ? `\n${c.caveat}` : '');
+      option.selected = keep ? c.key === keep : c.isDefault;
+      select.append(option);
+    }
+  };
+  fill($('thermometer'), p.pt.thermometers);
+  fill($('barometer'), p.pt.barometers);
+  const fromAnalyses = document.querySelector('input[name="pt"]:checked').value === 'analyses';
+  $('pt-choice').hidden = !fromAnalyses;
+  $('barometer-label').hidden = p.pt.barometers.length === 0;
+  $('pt-pressure-label').hidden = p.pt.barometers.length > 0;
+  $('pt-advice').textContent = p.pt.advice;
+}
+
+// The pairing of the next run ("NG09:NG85", "BA91"), or '' for P and T as
+// given; and the spinel assemblage's pressure where a table has none.
+function ptChoice() {
+  const p = program();
+  const fromAnalyses = p.pt && document.querySelector('input[name="pt"]:checked').value === 'analyses';
+  if (!fromAnalyses) return { pt: '', pressure: NaN };
+  const pairing = p.pt.barometers.length > 0
+    ? `${$('thermometer').value}:${$('barometer').value}` : $('thermometer').value;
+  const pressure = parseFloat($('pt-pressure').value);
+  return { pt: pairing, pressure: p.pt.barometers.length === 0 && pressure > 0 ? pressure : NaN };
 }
 
 async function run(file, from = null) {
@@ -295,7 +337,9 @@ async function run(file, from = null) {
   $('report').scrollTop = 0;
   view.schedule();
   runStarted = performance.now();
-  worker.postMessage({ type: 'run', file, program: p.name, oldMethod, sheet: $('sheet').value });
+  const { pt, pressure } = ptChoice();
+  worker.postMessage({ type: 'run', file, program: p.name, oldMethod, sheet: $('sheet').value,
+                       pt, pressure });
 }
 
 function rate(samples, seconds) {
@@ -716,6 +760,9 @@ document.addEventListener('drop', (e) => {
 $('cancel').addEventListener('click', cancel);
 $('error-ok').addEventListener('click', () => hideError());
 $('old-method').addEventListener('change', updateMethod);
+for (const input of document.querySelectorAll('input[name="pt"]')) {
+  input.addEventListener('change', updatePt);
+}
 startWorker().then(() => {
   if (!running) setStatus('Ready.');
 });

@@ -295,6 +295,10 @@ onmessage = async (event) => {
   try {
     // Without the shared flag the page can only stop this worker: the report
     // then goes to it in smaller pieces, so that little of it is lost.
+    // P and T as the file gives them, or from the analyses with a pairing.
+    const ptStatus = ormic.ccall('ormic_set_pt', 'number', ['string', 'string', 'number'],
+                                 [msg.program, msg.pt || '', msg.pressure ?? NaN]);
+    if (ptStatus !== 0) throw new Error(ormic.ccall('ormic_error_cause', 'string', [], []));
     status = ormic.ccall('ormic_run', 'number', ['string', 'number', 'string', 'string', 'number'],
                          [msg.program, msg.oldMethod ? 1 : 0, `${dir}/${msg.file.name}`, msg.sheet || '',
                           cancelFlag ? 0 : SMALL_PIECE]);

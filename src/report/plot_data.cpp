@@ -23,11 +23,12 @@ std::string Signed(double v) {
 
 }  // namespace
 
-PlotLabels PlotLabelsOf(const Assemblage& a, bool oldMethod) {
+PlotLabels PlotLabelsOf(const Assemblage& a, bool oldMethod, PlotAxis axis) {
   const bool mean = a.MethodOf(oldMethod).formsMean;
+  const bool temperature = axis == PlotAxis::kTemperature;
   PlotLabels labels;
-  labels.title = ": ΔFMQ against pressure";
-  labels.xAxis = "Pressure (kbar)";
+  labels.title = temperature ? ": ΔFMQ against temperature" : ": ΔFMQ against pressure";
+  labels.xAxis = temperature ? "Temperature (°C)" : "Pressure (kbar)";
   labels.yAxis = "ΔFMQ (log units)";
   labels.mainPoint = mean ? "weighted mean" : std::string(a.reactions[0].label);
   labels.mainSeries = mean ? "Weighted mean ± 1σ" : std::string(a.reactions[0].label).append(" ± 1σ");
@@ -50,9 +51,16 @@ std::string PlotSamplesNote(const PlotData& data, std::size_t plotted) {
 }
 
 std::string PlotPointText(const PlotData& data, const PlotSample& s, int equilibrium) {
-  std::string text = "P = ";
-  text += FixedText(s.pressure, 1);
-  text += " kbar\n";
+  std::string text;
+  if (data.axis == PlotAxis::kTemperature) {
+    text = "T = ";
+    text += FixedText(s.temperature, 0);
+    text += " °C\n";
+  } else {
+    text = "P = ";
+    text += FixedText(s.pressure, 1);
+    text += " kbar\n";
+  }
   if (equilibrium == 0) {
     text += "ΔFMQ = ";
     text += Signed(s.deltaFmq);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 #include <string>
@@ -17,9 +18,13 @@
 
 namespace ormic {
 
+// What the plot's x axis shows.
+enum class PlotAxis : std::uint8_t { kPressure, kTemperature };
+
 struct PlotSample {
   std::string name;  // as read
   double pressure = 0;  // kbar
+  double temperature = 0;  // deg C
   // ΔFMQ of the weighted mean (new method) or of equilibrium 1 (old methods),
   // and the 1 sigma of that log fO2. NaN when the method gives no value (a
   // spinel without Fe3+ under the new method).
@@ -27,11 +32,15 @@ struct PlotSample {
   double sigma = 0;
   // ΔFMQ of equilibrium k at [k - 1]; NaN where the method reports none.
   std::array<double, kMaxReactions> equilibriumDeltaFmq{};
+
+  // Its place on the x axis.
+  double X(PlotAxis axis) const { return axis == PlotAxis::kTemperature ? temperature : pressure; }
 };
 
 struct PlotData {
   const Assemblage* assemblage = nullptr;
   bool oldMethod = false;
+  PlotAxis axis = PlotAxis::kPressure;
   std::string reportPath;
   int equilibriumCount = 0;
   std::vector<PlotSample> samples;  // with results, in the order of the sample file
@@ -46,6 +55,7 @@ inline PlotSample PlotSampleFrom(const SampleResults& r) {
   PlotSample s;
   s.name = r.sampleName;
   s.pressure = r.pressure;
+  s.temperature = r.temperature;
   s.equilibriumDeltaFmq.fill(kNoValue);
   for (int k = 1; k <= r.equilibriumCount; ++k) {
     if (r.equilibrium(k).reported) s.equilibriumDeltaFmq[k - 1] = r.equilibrium(k).deltaFmq;
@@ -66,14 +76,15 @@ inline PlotSample PlotSampleFrom(const SampleResults& r) {
 // the page.
 struct PlotLabels {
   std::string title;       // after the program's name: ": ΔFMQ against pressure"
-  std::string xAxis;       // "Pressure (kbar)"
+  std::string xAxis;       // "Pressure (kbar)", "Temperature (°C)"
   std::string yAxis;       // "ΔFMQ (log units)"
   std::string mainSeries;  // "Weighted mean ± 1σ", or "R1 ± 1σ"
   std::string mainPoint;   // what a main point is, in its text: "weighted mean" or "R1"
   std::vector<std::string> equilibria;  // "R1", "R2", ...
   std::string fmq;         // "FMQ buffer"
 };
-PlotLabels PlotLabelsOf(const Assemblage& a, bool oldMethod);
+PlotLabels PlotLabelsOf(const Assemblage& a, bool oldMethod,
+                        PlotAxis axis = PlotAxis::kPressure);
 
 // The line under the title is the method, " · ", the report's name and this
 // note on the samples that have no point: " · 3 of 40 samples not plotted
@@ -86,8 +97,9 @@ inline constexpr std::string_view kNotPlottedNote =
     " · {unplotted} of {count} samples not plotted (no finite value)";
 
 // What pointing at a point shows after the sample's name and a line end:
-// its pressure and ΔFMQ ("P = 30.0 kbar\nΔFMQ = +0.12 ± 0.31 (weighted mean)"),
-// equilibrium 0 being the main point.
+// its pressure (or temperature, on that axis) and ΔFMQ ("P = 30.0 kbar\nΔFMQ
+// = +0.12 ± 0.31 (weighted mean)", "T = 1045 °C\n..."), equilibrium 0 being
+// the main point.
 std::string PlotPointText(const PlotData& data, const PlotSample& s, int equilibrium);
 
 // Collects the plot of the run it follows; a new run starts it afresh.

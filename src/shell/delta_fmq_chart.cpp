@@ -224,7 +224,7 @@ DeltaFmqChart::DeltaFmqChart(const PlotData& data, QGraphicsItem* parent)
   const bool faint = data_.showsMean();
   main_ = new QScatterSeries;
   main_->setObjectName(QStringLiteral("main"));
-  const PlotLabels labels = PlotLabelsOf(*data_.assemblage, data_.oldMethod);
+  const PlotLabels labels = PlotLabelsOf(*data_.assemblage, data_.oldMethod, data_.axis);
   main_->setName(CoreText(labels.mainSeries));
   equilibria_.assign(4, nullptr);
   equilibriumSamples_.assign(4, {});
@@ -242,11 +242,11 @@ DeltaFmqChart::DeltaFmqChart(const PlotData& data, QGraphicsItem* parent)
   // The ranges first, from every sample, so that thinning out leaves them
   // as they are.
   for (const PlotSample& s : data_.samples) {
-    if (!std::isfinite(s.pressure)) continue;
+    if (!std::isfinite(s.X(data_.axis))) continue;
     bool marked = false;
     if (std::isfinite(s.deltaFmq)) {
       marked = true;
-      xSpan.Add(s.pressure);
+      xSpan.Add(s.X(data_.axis));
       ySpan.Add(s.deltaFmq);
       const double low = s.deltaFmq - s.sigma;
       const double high = s.deltaFmq + s.sigma;
@@ -258,7 +258,7 @@ DeltaFmqChart::DeltaFmqChart(const PlotData& data, QGraphicsItem* parent)
     for (int k = 1; k <= data_.equilibriumCount; ++k) {
       const double v = s.equilibriumDeltaFmq[k - 1];
       if (equilibria_[k - 1] == nullptr || !std::isfinite(v)) continue;
-      xSpan.Add(s.pressure);
+      xSpan.Add(s.X(data_.axis));
       ySpan.Add(v);
       marked = true;
     }
@@ -271,21 +271,21 @@ DeltaFmqChart::DeltaFmqChart(const PlotData& data, QGraphicsItem* parent)
   std::vector<QList<QPointF>> equilibriumPoints(4);
   for (int i = 0; i < static_cast<int>(data_.samples.size()); ++i) {
     const PlotSample& s = data_.samples[i];
-    if (!std::isfinite(s.pressure)) continue;
-    if (std::isfinite(s.deltaFmq) && mainGrid.Take(s.pressure, s.deltaFmq)) {
-      mainPoints.append(QPointF(s.pressure, s.deltaFmq));
+    if (!std::isfinite(s.X(data_.axis))) continue;
+    if (std::isfinite(s.deltaFmq) && mainGrid.Take(s.X(data_.axis), s.deltaFmq)) {
+      mainPoints.append(QPointF(s.X(data_.axis), s.deltaFmq));
       mainSamples_.push_back(i);
       const double low = s.deltaFmq - s.sigma;
       const double high = s.deltaFmq + s.sigma;
       if (std::isfinite(low) && std::isfinite(high) && s.sigma > 0) {
-        bars.append({s.pressure, low, high});
+        bars.append({s.X(data_.axis), low, high});
       }
     }
     for (int k = 1; k <= data_.equilibriumCount; ++k) {
       const double v = s.equilibriumDeltaFmq[k - 1];
       if (equilibria_[k - 1] == nullptr || !std::isfinite(v)) continue;
-      if (!equilibriumGrids[k - 1].Take(s.pressure, v)) continue;
-      equilibriumPoints[k - 1].append(QPointF(s.pressure, v));
+      if (!equilibriumGrids[k - 1].Take(s.X(data_.axis), v)) continue;
+      equilibriumPoints[k - 1].append(QPointF(s.X(data_.axis), v));
       equilibriumSamples_[k - 1].push_back(i);
     }
   }
@@ -298,11 +298,12 @@ DeltaFmqChart::DeltaFmqChart(const PlotData& data, QGraphicsItem* parent)
 
   // Axes.
   xAxis_ = new QValueAxis;
-  xAxis_->setObjectName(QStringLiteral("pressure"));
-  xAxis_->setTitleText(CoreText(PlotLabelsOf(*data_.assemblage, data_.oldMethod).xAxis));
+  xAxis_->setObjectName(data_.axis == PlotAxis::kTemperature ? QStringLiteral("temperature")
+                                                             : QStringLiteral("pressure"));
+  xAxis_->setTitleText(CoreText(PlotLabelsOf(*data_.assemblage, data_.oldMethod, data_.axis).xAxis));
   yAxis_ = new QValueAxis;
   yAxis_->setObjectName(QStringLiteral("deltaFmq"));
-  yAxis_->setTitleText(CoreText(PlotLabelsOf(*data_.assemblage, data_.oldMethod).yAxis));
+  yAxis_->setTitleText(CoreText(PlotLabelsOf(*data_.assemblage, data_.oldMethod, data_.axis).yAxis));
   for (QValueAxis* axis : {xAxis_, yAxis_}) {
     axis->setTitleFont(ChartFont(13));
     axis->setLabelsFont(ChartFont(12));
@@ -374,7 +375,7 @@ DeltaFmqChart::DeltaFmqChart(const PlotData& data, QGraphicsItem* parent)
   const QString note =
       CoreText(PlotSamplesNote(data_, static_cast<std::size_t>(plotted_))).toHtmlEscaped();
   QString title = QStringLiteral("<b>%1</b>%2<br><span style=\"font-size:12px\">%3 · %4%5</span>")
-                      .arg(program, CoreText(PlotLabelsOf(*data_.assemblage, data_.oldMethod).title),
+                      .arg(program, CoreText(PlotLabelsOf(*data_.assemblage, data_.oldMethod, data_.axis).title),
                            method, report, note);
   setTitle(title);
 }
@@ -382,7 +383,7 @@ DeltaFmqChart::DeltaFmqChart(const PlotData& data, QGraphicsItem* parent)
 void DeltaFmqChart::AddFmqLine(double xMin, double xMax) {
   fmq_ = new QLineSeries;
   fmq_->setObjectName(QStringLiteral("FMQ"));
-  fmq_->setName(CoreText(PlotLabelsOf(*data_.assemblage, data_.oldMethod).fmq));
+  fmq_->setName(CoreText(PlotLabelsOf(*data_.assemblage, data_.oldMethod, data_.axis).fmq));
   fmq_->append(xMin, 0);
   fmq_->append(xMax, 0);
   QPen pen(kFmqColor, 1.2, Qt::DashLine);

@@ -428,7 +428,7 @@ void MainWindow::BuildLayout() {
   plotButton_->setGeometry(layout.plotRect.ToQRect());
   plotButton_->setEnabled(false);
   plotButton_->setToolTip(QStringLiteral(
-      "Plots ΔFMQ against pressure for the samples of the last run.\n"
+      "Plots ΔFMQ against pressure or temperature for the samples of the last run.\n"
       "Available after a successful run."));
 
   PlaceBevelAndReport();
@@ -545,7 +545,7 @@ void MainWindow::RunFile(const QString& path) {
 
   lastPlot_ = job.plot.TakeData();
   plotButton_->setEnabled(true);
-  plotButton_->setToolTip(QStringLiteral("Plots ΔFMQ against pressure for the samples of ") +
+  plotButton_->setToolTip(QStringLiteral("Plots ΔFMQ against pressure or temperature for the samples of ") +
                     PathText(std::string(FileNamePart(job.reportPath))) + QStringLiteral("."));
   if (plotWindow_ != nullptr && plotWindow_->isVisible()) plotWindow_->ShowPlot(*lastPlot_);
 }

@@ -71,7 +71,9 @@ class QtPlotRenderer final : public PlotRenderer {
       svg.setOutputDevice(&image);
       svg.setSize(area.size().toSize());
       svg.setViewBox(area);
-      svg.setTitle(QStringLiteral("ΔFMQ against pressure"));
+      const std::string title = PlotLabelsOf(*data.assemblage, data.oldMethod, data.axis).title;
+      // ": ΔFMQ against pressure" follows the program's name elsewhere.
+      svg.setTitle(QString::fromUtf8(title.substr(2).c_str()));
       svg.setDescription(QString::fromUtf8(name_.c_str()) + QStringLiteral(": ") +
                          QFile::decodeName(QByteArray::fromStdString(data.reportPath)));
       QPainter painter;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/plot_window.h"
 
+#include <QComboBox>
 #include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPointF>
 #include <QToolTip>
@@ -36,12 +39,34 @@ PlotWindow::PlotWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   view_ = new QChartView(this);
   view_->setObjectName(QStringLiteral("PlotView"));
   view_->setRenderHint(QPainter::Antialiasing);
+  axisBox_ = new QComboBox(this);
+  axisBox_->setObjectName(QStringLiteral("PlotAxis"));
+  axisBox_->addItem(QStringLiteral("Pressure"), static_cast<int>(PlotAxis::kPressure));
+  axisBox_->addItem(QStringLiteral("Temperature"), static_cast<int>(PlotAxis::kTemperature));
+  auto* label = new QLabel(QStringLiteral("ΔFMQ &against:"), this);
+  label->setBuddy(axisBox_);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(8, 4, 8, 0);
+  bar->addWidget(label);
+  bar->addWidget(axisBox_);
+  bar->addStretch(1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(bar);
   layout->addWidget(view_);
+  connect(axisBox_, &QComboBox::currentIndexChanged, this, [this] {
+    if (data_.assemblage != nullptr) Draw();
+  });
 }
 
 void PlotWindow::ShowPlot(const PlotData& data) {
+  data_ = data;
+  Draw();
+}
+
+void PlotWindow::Draw() {
+  const PlotData& data = data_;
+  data_.axis = static_cast<PlotAxis>(axisBox_->currentData().toInt());
   auto* chart = new DeltaFmqChart(data);
   QList<QScatterSeries*> hoverable{chart->mainSeries()};
   for (int k = 1; k <= 4; ++k) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window of the Plot button: the ΔFMQ chart of the last successful run,
-// with the sample name (and values) of a point shown on hover.
+// with the sample name (and values) of a point shown on hover, against
+// pressure or temperature.
 #pragma once
 
 #include <QString>
@@ -9,6 +10,7 @@
 #include "report/plot_data.h"
 
 class QChartView;
+class QComboBox;
 class QPointF;
 class QScatterSeries;
 
@@ -22,7 +24,8 @@ class PlotWindow : public QWidget {
  public:
   explicit PlotWindow(QWidget* parent = nullptr);
 
-  // Replaces the chart with the one of `data`.
+  // Replaces the chart with the one of `data`, against the axis chosen in
+  // the window (pressure at first).
   void ShowPlot(const PlotData& data);
 
   DeltaFmqChart* chart() const { return chart_; }
@@ -33,6 +36,10 @@ class PlotWindow : public QWidget {
  private:
   void Hovered(const QScatterSeries* series, const QPointF& point, bool entered);
 
+  void Draw();
+
+  QComboBox* axisBox_ = nullptr;
+  PlotData data_;
   QChartView* view_ = nullptr;
   DeltaFmqChart* chart_ = nullptr;
   QString hoverText_;

@@ -23,7 +23,7 @@
 //                                    the report begins, and whether its
 //                                    weighted mean's f is within the
 //                                    method's limit (1, 0; NaN: no mean)
-//   Module.onPlotPoint(name, pressure, deltaFmq, sigma, [r1..r4])
+//   Module.onPlotPoint(name, pressure, deltaFmq, sigma, [r1..r4], temperature)
 //                                    per sample with results
 //   Module.onProgress(samples, bytesRead, fileBytes)
 //                                    every 64 samples (reported or not);
@@ -71,13 +71,14 @@ EM_JS(void, ormic_table_row, (const char* data, int size, const double* facts, i
   Module.onTableRow(HEAPU8.subarray(data, data + size), HEAPF64.subarray(facts >> 3, (facts >> 3) + 2 * count));
 });
 // `count` points: their names at the offsets `nameAt` (each ended by a zero
-// byte), seven values each (pressure, deltaFmq, sigma, r1..r4).
+// byte), eight values each (pressure, deltaFmq, sigma, r1..r4, temperature).
 EM_JS(void, ormic_plot_points, (const char* names, const std::uint32_t* nameAt, const double* values,
                                 int count), {
   for (var i = 0; i < count; ++i) {
-    var v = (values >> 3) + 7 * i;
+    var v = (values >> 3) + 8 * i;
     Module.onPlotPoint(UTF8ToString(names + HEAPU32[(nameAt >> 2) + i]), HEAPF64[v], HEAPF64[v + 1],
-                       HEAPF64[v + 2], [HEAPF64[v + 3], HEAPF64[v + 4], HEAPF64[v + 5], HEAPF64[v + 6]]);
+                       HEAPF64[v + 2], [HEAPF64[v + 3], HEAPF64[v + 4], HEAPF64[v + 5], HEAPF64[v + 6]],
+                       HEAPF64[v + 7]);
   }
 });
 EM_JS(int, ormic_progress, (double samples, double bytesRead, double fileBytes), {
@@ -210,7 +211,7 @@ class PlotPoints : public SampleObserver {
     names_.push_back('\0');
     values_.insert(values_.end(), {p.pressure, p.deltaFmq, p.sigma, p.equilibriumDeltaFmq[0],
                                    p.equilibriumDeltaFmq[1], p.equilibriumDeltaFmq[2],
-                                   p.equilibriumDeltaFmq[3]});
+                                   p.equilibriumDeltaFmq[3], p.temperature});
   }
   bool OnSampleDone(const RunProgress& progress) override {
     if ((progress.samples & 63) == 0) Flush();
@@ -506,6 +507,11 @@ EMSCRIPTEN_KEEPALIVE const char* ormic_describe() {
       AppendJsonList(out, labels.equilibria, [&](const std::string& s) { AppendJsonString(out, s); });
       out += ",\"fmq\":";
       AppendJsonString(out, labels.fmq);
+      const PlotLabels againstT = PlotLabelsOf(*a, old, PlotAxis::kTemperature);
+      out += ",\"titleTemperature\":";
+      AppendJsonString(out, againstT.title);
+      out += ",\"xAxisTemperature\":";
+      AppendJsonString(out, againstT.xAxis);
       out += ",\"noSamples\":";
       AppendJsonString(out, kNoSamplesNote);
       out += ",\"notPlotted\":";
@@ -589,10 +595,12 @@ EMSCRIPTEN_KEEPALIVE const char* ormic_table_name(const char* reportName) {
 }
 
 // What pointing at a point of the plot shows after the sample's name: its
-// values (pressure, ΔFMQ, sigma and the ΔFMQ of equilibria 1-4, as the plot's
-// points come) and which of its markers (0: the main point, k: equilibrium k).
+// values (pressure, ΔFMQ, sigma, the ΔFMQ of equilibria 1-4 and temperature,
+// as the plot's points come), which of its markers (0: the main point, k:
+// equilibrium k) and the plot's x axis (0: pressure, 1: temperature).
 EMSCRIPTEN_KEEPALIVE const char* ormic_point_text(const char* program, int oldMethod,
-                                                  const double* values, int equilibrium) {
+                                                  const double* values, int equilibrium,
+                                                  int axis) {
   using namespace ormic;
   const Assemblage* a = FindAssemblage(program);
   if (a == nullptr) return "";
@@ -604,6 +612,8 @@ EMSCRIPTEN_KEEPALIVE const char* ormic_point_text(const char* program, int oldMe
   s.deltaFmq = values[1];
   s.sigma = values[2];
   for (int k = 0; k < kMaxReactions; ++k) s.equilibriumDeltaFmq[static_cast<std::size_t>(k)] = values[3 + k];
+  s.temperature = values[7];
+  data.axis = axis == 1 ? PlotAxis::kTemperature : PlotAxis::kPressure;
   answer = PlotPointText(data, s, equilibrium);
   return answer.c_str();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -109,6 +110,23 @@ class WindowPlotTest : public QObject {
     QCOMPARE(chart->mainSeries()->at(0).x(), program == QLatin1String("vantor") ? 40.0 : 20.0);
     QCOMPARE(chart->mainSeries()->at(1).x(), program == QLatin1String("vantor") ? 45.0 : 22.0);
     QVERIFY(chart->equilibriumSeries(1) != nullptr);  // the new method's equilibria
+
+    // Against temperature: the same points at each sample's T, the axis and
+    // the hover text say so; back to pressure.
+    auto* axis = window->findChild<QComboBox*>(QStringLiteral("PlotAxis"));
+    QVERIFY(axis != nullptr);
+    axis->setCurrentIndex(1);
+    QCOMPARE(window->chart()->data().axis, ormic::PlotAxis::kTemperature);
+    const double t = program == QLatin1String("vantor") ? 1200.0 : 1000.0;
+    QCOMPARE(window->chart()->mainSeries()->at(0).x(), t);
+    QCOMPARE(window->chart()->mainSeries()->at(1).x(), t);
+    QVERIFY(window->chart()->findChild<QObject*>(QStringLiteral("temperature")) != nullptr);
+    QVERIFY(window->chart()->ToolTipText(window->chart()->mainSeries(),
+                                         window->chart()->mainSeries()->at(0))
+                .contains(QStringLiteral("T = %1 °C").arg(t)));
+    axis->setCurrentIndex(0);
+    chart = window->chart();
+    QCOMPARE(chart->mainSeries()->at(1).x(), program == QLatin1String("vantor") ? 45.0 : 22.0);
 
     // A failed run: error shown, plot and its window as they were.
     w.dialogs.WillChoose(failing);

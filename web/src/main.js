@@ -178,7 +178,7 @@ function ask(message, transfer) {
 }
 function pointText(data, sample, equilibrium) {
   return ask({ type: 'point-text', program: data.program.name, oldMethod: data.oldMethod,
-               values: data.sample(sample), equilibrium }).then((msg) => msg.text);
+               values: data.sample(sample), equilibrium, axis: data.axis }).then((msg) => msg.text);
 }
 
 function startWorker() {
@@ -510,11 +510,13 @@ async function showPlot(data) {
   $('plot-figure').hidden = false;
   const width = plotWidth();
   const drawStart = performance.now();
+  data.axis = $('plot-axis').value;
+  $('plot-against').textContent = `ΔFMQ against ${data.axis}`;
   const { node, markers, pointOf } = await drawPlot(data, { width });
   if (data !== plotData) return;
   attachTooltip(node, data, markers, $('plot-tip'), (sample, equilibrium) => pointText(data, sample, equilibrium));
   node.setAttribute('role', 'group');
-  node.setAttribute('aria-label', `${data.program.name}: ΔFMQ against pressure (the arrow keys go from sample to sample)`);
+  node.setAttribute('aria-label', `${data.program.name}: ΔFMQ against ${data.axis} (the arrow keys go from sample to sample)`);
   node.setAttribute('aria-describedby', 'plot-caption');
   const chosen = shownPlot ? shownPlot.chosen : -1;
   const follow = attachKeyboard(node, data, pointOf, (sample, at) => {
@@ -760,6 +762,12 @@ document.addEventListener('drop', (e) => {
 $('cancel').addEventListener('click', cancel);
 $('error-ok').addEventListener('click', () => hideError());
 $('old-method').addEventListener('change', updateMethod);
+// The plot against the other axis; the image files follow it.
+$('plot-axis').addEventListener('change', () => {
+  if (!plotData || $('plot-figure').hidden) return;
+  filePlot = null;
+  showPlot(plotData);
+});
 for (const input of document.querySelectorAll('input[name="pt"]')) {
   input.addEventListener('change', updatePt);
 }

@@ -50,9 +50,12 @@ const EQUILIBRIUM_STYLES = [
 ];
 
 // The points of a run as they come from the worker: per sample its name and
-// seven numbers (pressure, ΔFMQ, σ, ΔFMQ of equilibria 1-4; NaN for none).
+// eight numbers (pressure, ΔFMQ, σ, ΔFMQ of equilibria 1-4, temperature; NaN
+// for none). `axis` is what the x axis shows: 'pressure' or 'temperature'.
 // `program` is the program as the module describes it (name, methods with
 // the plot's words), `method` the index of the run's method.
+const STRIDE = 8;  // numbers per sample
+
 export class PlotData {
   constructor(program, method, reportName) {
     this.program = program;
@@ -60,7 +63,8 @@ export class PlotData {
     this.oldMethod = method > 0;
     this.reportName = reportName;
     this.names = [];
-    this.values = new Float64Array(7 * 1024);
+    this.values = new Float64Array(STRIDE * 1024);
+    this.axis = 'pressure';
   }
 
   get count() {
@@ -68,22 +72,30 @@ export class PlotData {
   }
 
   add(names, values) {
-    const need = (this.names.length + names.length) * 7;
+    const need = (this.names.length + names.length) * STRIDE;
     if (need > this.values.length) {
       const bigger = new Float64Array(Math.max(need, this.values.length * 2));
       bigger.set(this.values);
       this.values = bigger;
     }
-    this.values.set(values, this.names.length * 7);
+    this.values.set(values, this.names.length * STRIDE);
     for (const n of names) this.names.push(n);
   }
 
-  pressure(i) { return this.values[i * 7]; }
-  deltaFmq(i) { return this.values[i * 7 + 1]; }
-  sigma(i) { return this.values[i * 7 + 2]; }
-  equilibrium(i, k) { return this.values[i * 7 + 2 + k]; }  // k = 1..4
-  sample(i) { return Array.from(this.values.subarray(i * 7, i * 7 + 7)); }
-  get words() { return this.program.methods[this.method].plot; }
+  pressure(i) { return this.values[i * STRIDE]; }
+  temperature(i) { return this.values[i * STRIDE + 7]; }
+  // The place of sample i on the x axis.
+  x(i) { return this.axis === 'temperature' ? this.temperature(i) : this.pressure(i); }
+  deltaFmq(i) { return this.values[i * STRIDE + 1]; }
+  sigma(i) { return this.values[i * STRIDE + 2]; }
+  equilibrium(i, k) { return this.values[i * STRIDE + 2 + k]; }  // k = 1..4
+  sample(i) { return Array.from(this.values.subarray(i * STRIDE, i * STRIDE + STRIDE)); }
+  // The plot's words, with the title and x axis of the chosen axis.
+  get words() {
+    const w = this.program.methods[this.method].plot;
+    if (this.axis !== 'temperature') return w;
+    return { ...w, title: w.titleTemperature, xAxis: w.xAxisTemperature };
+  }
 }
 
 // The smallest and largest finite value seen.
@@ -288,7 +300,7 @@ export async function drawPlot(data, { width = WIDTH } = {}) {
   let plotted = 0;
   for (let i = 0; i < data.count; i++) {
     if (i % (8 * SLICE) === SLICE - 1) await breathe();
-    const p = data.pressure(i);
+    const p = data.x(i);
     if (!Number.isFinite(p)) continue;
     let marked = false;
     const d = data.deltaFmq(i);
@@ -395,7 +407,7 @@ export async function drawPlot(data, { width = WIDTH } = {}) {
   const faint = EQUILIBRIUM_STYLES.map(() => []);
   for (let i = 0; i < data.count; i++) {
     if (i % (4 * SLICE) === SLICE - 1) await breathe();
-    const p = data.pressure(i);
+    const p = data.x(i);
     if (!Number.isFinite(p)) continue;
     const d = data.deltaFmq(i);
     if (Number.isFinite(d) && mainGrid.take(p, d)) main.push(i);
@@ -419,7 +431,7 @@ export async function drawPlot(data, { width = WIDTH } = {}) {
     const draw = symbol(style.shape, FAINT_MARKER * FAINT_MARKER).context(path);
     for (const [n, i] of faint[k - 1].entries()) {
       if (n % SLICE === SLICE - 1) await breathe();
-      const px = x(data.pressure(i));
+      const px = x(data.x(i));
       const py = y(data.equilibrium(i, k));
       path.at(px, py);
       draw();
@@ -440,7 +452,7 @@ export async function drawPlot(data, { width = WIDTH } = {}) {
     if (n % SLICE === SLICE - 1) await breathe();
     const d = data.deltaFmq(i);
     const s = data.sigma(i);
-    const px = x(data.pressure(i));
+    const px = x(data.x(i));
     mainPath.at(px, y(d));
     dot();
     rimPath.at(px, y(d));
@@ -490,7 +502,7 @@ export async function drawPlot(data, { width = WIDTH } = {}) {
 
   // Where a sample's main point is (null when it has none).
   const pointOf = (i) => {
-    const p = data.pressure(i);
+    const p = data.x(i);
     const d = data.deltaFmq(i);
     if (!(i >= 0 && i < data.count) || !Number.isFinite(p) || !Number.isFinite(d)) return null;
     return { x: x(p), y: y(d) };

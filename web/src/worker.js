@@ -109,7 +109,7 @@ function newRun(files) {
     // The rows of the results on screen, parsed from the table's rows.
     screen: null,
     names: [],
-    values: [],  // per point: pressure, deltaFmq, sigma, four equilibrium ΔFMQ
+    values: [],  // per point: pressure, deltaFmq, sigma, four equilibrium ΔFMQ, temperature
     samples: 0,
     bytesRead: 0,
     fileBytes: 0,
@@ -188,10 +188,10 @@ const ready = createOrmic({
       run.rows.push(rows.slice());
     }
   },
-  onPlotPoint(name, pressure, deltaFmq, sigma, equilibria) {
+  onPlotPoint(name, pressure, deltaFmq, sigma, equilibria, temperature) {
     run.samples++;
     run.names.push(name);
-    run.values.push(pressure, deltaFmq, sigma, ...equilibria);
+    run.values.push(pressure, deltaFmq, sigma, ...equilibria, temperature);
   },
   // Called every few samples: true stops the run.
   onProgress(samples, bytesRead, fileBytes) {
@@ -243,10 +243,11 @@ onmessage = async (event) => {
   }
   if (msg.type === 'point-text') {
     const ormic = await ready;
-    const values = ormic._malloc(8 * 7);
+    const values = ormic._malloc(8 * 8);
     ormic.HEAPF64.set(msg.values, values / 8);
-    const lines = text(ormic, 'ormic_point_text', ['string', 'number', 'number', 'number'],
-                       [msg.program, msg.oldMethod ? 1 : 0, values, msg.equilibrium]);
+    const lines = text(ormic, 'ormic_point_text', ['string', 'number', 'number', 'number', 'number'],
+                       [msg.program, msg.oldMethod ? 1 : 0, values, msg.equilibrium,
+                        msg.axis === 'temperature' ? 1 : 0]);
     ormic._free(values);
     postMessage({ type: 'point-text', id: msg.id, text: lines });
     return;

@@ -228,13 +228,14 @@ test('the worker\'s calls: cancel between samples, report names, table errors', 
     ['xeno.v2.xlsx', 'xeno.v2_o.txt'],
   ]) assert.equal(name('ormic_report_name', input), report, input);
   assert.equal(name('ormic_table_name', 'xeno_o.txt'), 'xeno_o.csv');
-  const values = ormic._malloc(8 * 7);
-  ormic.HEAPF64.set([30, 0.123, 0.3, -0.5, NaN, NaN, NaN], values / 8);
-  const point = (equilibrium) => ormic.UTF8ToString(
-    ormic.ccall('ormic_point_text', 'number', ['string', 'number', 'number', 'number'],
-                ['vantor', 0, values, equilibrium]));
+  const values = ormic._malloc(8 * 8);
+  ormic.HEAPF64.set([30, 0.123, 0.3, -0.5, NaN, NaN, NaN, 1045.4], values / 8);
+  const point = (equilibrium, axis = 0) => ormic.UTF8ToString(
+    ormic.ccall('ormic_point_text', 'number', ['string', 'number', 'number', 'number', 'number'],
+                ['vantor', 0, values, equilibrium, axis]));
   assert.equal(point(0), 'P = 30.0 kbar\nΔFMQ = +0.12 ± 0.30 (weighted mean)');
   assert.equal(point(1), 'P = 30.0 kbar\nR1: ΔFMQ = -0.50');
+  assert.equal(point(0, 1), 'T = 1045 °C\nΔFMQ = +0.12 ± 0.30 (weighted mean)');
   ormic._free(values);
 });
 

@@ -13,7 +13,7 @@
 // build/bin when it exists) to compare the results table with `--csv`.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -544,6 +544,37 @@ describe('the page', () => {
     { program: 'vantor', table: 'garnet_peridotite.csv', oldMethod: false, golden: 'garnet_peridotite_2016.txt' },
     { program: 'brenmar', table: 'spinel_peridotite.csv', oldMethod: true, golden: 'spinel_peridotite_1990.txt' },
   ];
+  test('P and T from the analyses give the batch program\'s report; the plot against temperature', async () => {
+    const page = await openPage(await serve(true));
+    await chooseProgram(page, 'vantor', false);
+    assert.equal(await page.isVisible('#pt-choice'), false);
+    await page.check('input[name="pt"][value="analyses"]');
+    assert.equal(await page.isVisible('#pt-choice'), true);
+    assert.equal(await page.inputValue('#thermometer'), 'NG09');
+    assert.equal(await page.inputValue('#barometer'), 'NG85');
+    await page.selectOption('#thermometer', 'HA84');
+    await page.selectOption('#barometer', 'BKN');
+    const dir = mkdtempSync(join(scratch, 'pt-'));
+    const input = join(dir, 'garnet_peridotite.txt');
+    copyFileSync(join(EXAMPLES, 'garnet_peridotite.txt'), input);
+    native('vantor', ['--batch', '--pt', 'HA84:BKN', input], dir);
+    assert.equal((await runFile(page, input)).status, 0);
+    const report = await download(page, '#download-report');
+    assert.ok(report.bytes.equals(readFileSync(join(dir, 'garnet_peridotite_o.txt'))),
+              'the report differs from vantor --pt HA84:BKN');
+    await page.waitForSelector('#plot svg');
+    assert.match(await page.textContent('#plot svg'), /Pressure \(kbar\)/);
+    await page.selectOption('#plot-axis', 'temperature');
+    await page.waitForFunction(() => /Temperature \(°C\)/.test(document.querySelector('#plot svg').textContent));
+    assert.match(await page.textContent('#plot-against'), /ΔFMQ against temperature/);
+    // brenmar: a thermometer alone, and the pressure where a table has none.
+    await chooseProgram(page, 'brenmar', false);
+    assert.equal(await page.isVisible('#barometer-label'), false);
+    assert.equal(await page.isVisible('#pt-pressure-label'), true);
+    assert.equal(await page.inputValue('#thermometer'), 'BA91');
+    assert.deepEqual(page.errors, []);
+  });
+
   test('a table of analyses (.csv) gives the report of its sample file', async () => {
     const page = await openPage(await serve(true));
     for (const c of tableCases) {

@@ -40,6 +40,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "report/run_warnings.h"
 #include "run/run_error.h"
 #include "shell/plot_window.h"
 #include "shell/report_view.h"
@@ -207,10 +208,12 @@ struct RunJob {
   RunJob(const Assemblage& program, bool oldMethod) : plot(program, oldMethod) {
     observers.Add(&plot);
     observers.Add(&counters);
+    observers.Add(&warnings);
   }
 
   PlotCollector plot;
   RunCounters counters;
+  RunWarnings warnings;
   ObserverList observers;
   std::string reportPath;
   std::optional<RunError> runError;
@@ -480,6 +483,16 @@ void MainWindow::RunFile(const QString& path) {
   plotButton_->setToolTip(QStringLiteral("Plots ΔFMQ against pressure for the samples of ") +
                     PathText(std::string(FileNamePart(job.reportPath))) + QStringLiteral("."));
   if (plotWindow_ != nullptr && plotWindow_->isVisible()) plotWindow_->ShowPlot(*lastPlot_);
+  ShowRunWarnings(job.warnings.texts(), path);
+}
+
+void MainWindow::ShowRunWarnings(const std::vector<std::string>& texts, const QString& path) {
+  if (texts.empty()) return;
+  QString text = QString::fromStdString(RunWarningsHeadline(texts.size())) +
+                 QStringLiteral("\n\nFile: ") + path;
+  // The texts name sample lines and table cells as they are written.
+  for (const std::string& w : texts) text += QStringLiteral("\n\n") + QString::fromLocal8Bit(w);
+  dialogs_->ShowWarnings(text);
 }
 
 void MainWindow::ShowReport(RunJob& job) {

@@ -187,6 +187,7 @@ function updateMethod() {
 async function run(file) {
   if (running || !file) return;
   hideError();
+  showWarnings('', []);
   lastRun = null;
   setRunning(true);
   await workerReady;
@@ -284,8 +285,12 @@ async function finishRun(msg) {
   lastRun = { status: msg.status, samples: msg.samples, seconds: msg.seconds };
   view.schedule();
   const samples = `${grouped(msg.samples)} samples`;
+  showWarnings(msg.warningsHeadline, msg.warnings);
   if (msg.status === 0) {
-    setStatus(`Done: ${samples} in ${msg.seconds.toFixed(2)} s${rate(msg.samples, msg.seconds)}.`);
+    // A sample without results (see the results table's withheld column)
+    // is said so, and has no point in the plot.
+    const withheld = msg.withheldNote ? ` ${msg.withheldNote}.` : '';
+    setStatus(`Done: ${samples} in ${msg.seconds.toFixed(2)} s${rate(msg.samples, msg.seconds)}.${withheld}`);
   } else if (msg.status === 2) {
     setStatus(`Cancelled after ${samples}; the report is as far as it was written.`);
   } else if (msg.status === 1) {
@@ -387,6 +392,20 @@ function showError(text) {
 
 function hideError() {
   $('error').hidden = true;
+}
+
+// The warnings of the run that ended (rows of a table not read, a file that
+// seems to be another program's), under the module's headline; none hides
+// the box.
+function showWarnings(headline, texts) {
+  const list = $('warning-list');
+  list.replaceChildren(...(texts || []).map((t) => {
+    const item = document.createElement('li');
+    item.textContent = t;
+    return item;
+  }));
+  $('warnings-title').textContent = headline || '';
+  $('warnings').hidden = list.children.length === 0;
 }
 
 // Cancel. When the page is cross-origin isolated (serve-web.sh sends the

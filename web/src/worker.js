@@ -175,13 +175,13 @@ const ready = createOrmic({
     }
   },
   onPlotPoint(name, pressure, deltaFmq, sigma, equilibria) {
-    run.samples++;
     run.names.push(name);
     run.values.push(pressure, deltaFmq, sigma, ...equilibria);
   },
   // Called every few samples: true stops the run.
-  onProgress() {
+  onProgress(samples) {
     const r = run;
+    r.samples = samples;
     const now = performance.now();
     if (now - r.lastPost >= POST_EVERY) {
       r.lastPost = now;
@@ -261,6 +261,12 @@ onmessage = async (event) => {
   sendResults();
   if (files) await closeRunFiles(files);
   const done = { type: 'done', status, seconds, samples: run.samples, failure, file: msg.file.name };
+  if (status !== 3) {
+    // The samples computed, those withheld and the run's warnings.
+    const summary = JSON.parse(ormic.UTF8ToString(ormic._ormic_run_summary()));
+    Object.assign(done, { samples: summary.samples, withheldNote: summary.withheldNote,
+                          warningsHeadline: summary.headline, warnings: summary.warnings });
+  }
   if (status === 1) {
     done.error = {
       kind: ormic._ormic_error_kind(),

@@ -40,6 +40,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "assemblages/assemblages.h"
 #include "report/run_warnings.h"
 #include "run/run_error.h"
 #include "shell/plot_window.h"
@@ -419,7 +420,7 @@ void MainWindow::RunFile(const QString& path) {
   const qint64 largeReportBytes = largeReportBytes_;
   std::unique_ptr<QThread> worker(QThread::create([&job, state, input, largeReportBytes] {
     try {
-      job.reportPath = RunSampleFile(*state, input, job.observers.Get());
+      job.reportPath = RunSampleFile(*state, input, job.observers.Get(), TableOptions(), Assemblages());
     } catch (const RunError& e) {
       job.runError = e;
       return;

@@ -164,8 +164,8 @@ class WindowTableTest : public QObject {
     QCOMPARE(w.memoText(), QString::fromUtf8(ReadFile(dir.filePath("spinel_o.txt"))));
     QCOMPARE(w.dialogs.warnings,
              QStringList{"The run ended with a warning.\n\nFile: " + spinel +
-                         "\n\nno sample has a garnet (g) line, so none has results: the samples "
-                         "have spinel (sp) lines: is this a file of another program?"});
+                         "\n\nno sample has a garnet (g) line, so none has results: is this a "
+                         "brenmar file?"});
     // No sample has results, so the plot has no point.
     QVERIFY(w.form.lastPlot().has_value());
     QCOMPARE(w.form.lastPlot()->samples.size(), std::size_t{0});

@@ -9,7 +9,8 @@
 // one run in one module instance, as in the desktop's batch mode: the report
 // NAME_o.txt and with --csv the results table NAME_o.csv are written beside
 // it with the same bytes, each report's path goes to standard output, a
-// failed run prints "PROGRAM: FILE:LINE: CAUSE" on standard error and the
+// failed run prints "PROGRAM: FILE:LINE: CAUSE" on standard error (a run's
+// warnings "PROGRAM: FILE: warning: TEXT" before it, as the desktop) and the
 // batch goes on; exit status 0, 1 when a run failed, 2 for a usage error.
 // The report and the table come from the module's callbacks as in the page
 // (onReportPiece, onTableRow); the input is read through NODEFS.
@@ -125,6 +126,10 @@ for (const file of files) {
   flushTable();
   if (run.csvFd !== null) fs.closeSync(run.csvFd);
   if (run.reportFd !== null) fs.closeSync(run.reportFd);
+  // The run's warnings, as the desktop's batch mode prints them.
+  for (const w of JSON.parse(ormic.UTF8ToString(ormic._ormic_run_summary())).warnings) {
+    process.stderr.write(`${programName}: ${file}: warning: ${w}\n`);
+  }
   if (result === 0) {
     process.stdout.write(`${run.reportPath}\n`);
   } else {

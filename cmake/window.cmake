@@ -21,4 +21,4 @@ add_library(ormic_window STATIC
   src/shell/results_page.h
 )
 set_target_properties(ormic_window PROPERTIES AUTOMOC ON)
-target_link_libraries(ormic_window PUBLIC ormic_run Qt6::Widgets Qt6::Charts Qt6::Svg)
+target_link_libraries(ormic_window PUBLIC ormic_run ormic_assemblages Qt6::Widgets Qt6::Charts Qt6::Svg)

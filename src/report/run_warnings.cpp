@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/sample_results.h"
 #include "tables/table_rows.h"
 
 namespace ormic {
@@ -112,6 +113,44 @@ PhaseWarning MissingPhaseWarning(const CalcState& st, std::span<const Assemblage
   }
   w.text += LikelyCause(st, programs);
   return w;
+}
+
+std::string RunWarningsHeadline(std::size_t count) {
+  if (count == 0) return {};
+  if (count == 1) return "The run ended with a warning.";
+  return "The run ended with " + std::to_string(count) + " warnings.";
+}
+
+void WithheldCount::OnRunStart(const std::string& /*reportPath*/) {
+  samples_ = 0;
+  withheld_ = 0;
+  reasons_.clear();
+}
+
+void WithheldCount::OnSampleResults(const CalcState& st) {
+  ++samples_;
+  std::string reason = WithheldReason(st);
+  if (reason.empty()) return;
+  ++withheld_;
+  for (auto& [text, count] : reasons_) {
+    if (text == reason) {
+      ++count;
+      return;
+    }
+  }
+  reasons_.emplace_back(std::move(reason), 1);
+}
+
+std::string WithheldCount::Note() const {
+  if (withheld_ == 0) return {};
+  std::string note = std::to_string(withheld_) + " of " + std::to_string(samples_) +
+                     (samples_ == 1 ? " sample" : " samples") + " withheld: ";
+  for (std::size_t i = 0; i < reasons_.size(); ++i) {
+    if (i > 0) note += "; ";
+    note += reasons_[i].first;
+    if (reasons_.size() > 1) note += " (" + std::to_string(reasons_[i].second) + ")";
+  }
+  return note;
 }
 
 }  // namespace ormic

@@ -47,6 +47,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "assemblages/assemblages.h"
+#include "report/run_warnings.h"
 #include "oxybar/pt.h"
 #include "run/run_error.h"
 #include "shell/plot_window.h"
@@ -222,11 +224,13 @@ struct RunJob {
     observers.Add(&plot);
     observers.Add(&screen);
     observers.Add(&counters);
+    observers.Add(&warnings);
   }
 
   PlotCollector plot;
   ScreenResultsCollector screen;
   RunCounters counters;
+  RunWarnings warnings;
   ObserverList observers;
   std::string reportPath;
   std::optional<RunError> runError;
@@ -476,7 +480,7 @@ void MainWindow::RunFile(const QString& path) {
   const qint64 largeReportBytes = largeReportBytes_;
   std::unique_ptr<QThread> worker(QThread::create([&job, state, input, largeReportBytes] {
     try {
-      job.reportPath = RunSampleFile(*state, input, job.observers.Get());
+      job.reportPath = RunSampleFile(*state, input, job.observers.Get(), TableOptions(), Assemblages());
     } catch (const RunError& e) {
       job.runError = e;
       return;
@@ -548,6 +552,16 @@ void MainWindow::RunFile(const QString& path) {
   plotButton_->setToolTip(QStringLiteral("Plots ΔFMQ against pressure or temperature for the samples of ") +
                     PathText(std::string(FileNamePart(job.reportPath))) + QStringLiteral("."));
   if (plotWindow_ != nullptr && plotWindow_->isVisible()) plotWindow_->ShowPlot(*lastPlot_);
+  ShowRunWarnings(job.warnings.texts(), path);
+}
+
+void MainWindow::ShowRunWarnings(const std::vector<std::string>& texts, const QString& path) {
+  if (texts.empty()) return;
+  QString text = QString::fromStdString(RunWarningsHeadline(texts.size())) +
+                 QStringLiteral("\n\nFile: ") + path;
+  // The texts name sample lines and table cells as they are written.
+  for (const std::string& w : texts) text += QStringLiteral("\n\n") + QString::fromLocal8Bit(w);
+  dialogs_->ShowWarnings(text);
 }
 
 void MainWindow::ShowReport(RunJob& job) {

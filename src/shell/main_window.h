@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QString>
 #include <QWidget>
@@ -120,6 +122,9 @@ class MainWindow : public QWidget {
   void CancelRun();
   // Shows the report of a successful run in the memo or the report view.
   void ShowReport(RunJob& job);
+  // Shows the warnings of a successful run, when it has any, in the warning
+  // box.
+  void ShowRunWarnings(const std::vector<std::string>& texts, const QString& path);
 
   const Assemblage* program_;
   std::unique_ptr<CalcState> state_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "assemblages/assemblages.h"
 #include "numeric/number_text.h"
 #include "oxybar/pt.h"
 #include "run/run_error.h"
@@ -134,7 +135,7 @@ int RunBatch(const Assemblage& program, const BatchOptions& options,
       if (options.csv) observers.Add(&csv);
       if (plot) observers.Add(&plotData);
       const std::string report =
-          RunSampleFile(st, file, observers.Get(), options.table);
+          RunSampleFile(st, file, observers.Get(), options.table, Assemblages());
       printWarnings();
       if (plot) {
         // A plot that cannot be written fails the run like a report would.

@@ -41,6 +41,12 @@ void QtRunDialogs::ShowError(const QString& text) {
   box.exec();
 }
 
+void QtRunDialogs::ShowWarnings(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, errorTitle_, text, QMessageBox::Ok, parent_);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
 bool QtRunDialogs::ConfirmCancelRun() {
   QMessageBox box(QMessageBox::Question, errorTitle_,
                   QStringLiteral("A run is going on. Cancel it and close the window?"),

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The two dialogs of the Run command: the open dialog that chooses the sample
-// file and the error dialog of a failed run. The window reaches them through
-// RunDialogs, so that a test can choose a file, cancel, or read the error text
-// without a modal dialog.
+// The dialogs of the Run command: the open dialog that chooses the sample
+// file, the error dialog of a failed run and the warning box of a run that
+// ended with warnings. The window reaches them through RunDialogs, so that a
+// test can choose a file, cancel, or read the error or warning text without a
+// modal dialog.
 #pragma once
 
 #include <optional>
@@ -25,19 +26,25 @@ class RunDialogs {
   // Shows the error dialog of a failed run and returns when it is closed.
   virtual void ShowError(const QString& text) = 0;
 
+  // Shows the warnings of a run that ended well (a file that seems to be
+  // another program's, rows of a table not read) and returns when the box is
+  // closed.
+  virtual void ShowWarnings(const QString& text) = 0;
+
   // Asks, when the window is closed during a run, whether to cancel the run
   // (and then close); false keeps the run and the window.
   virtual bool ConfirmCancelRun() = 0;
 };
 
-// The real dialogs: OpenDialog1 and a standard critical message box, both
-// modal to `parent`.
+// The real dialogs: OpenDialog1, a standard critical message box and a
+// warning box, all modal to `parent`.
 class QtRunDialogs final : public RunDialogs {
  public:
   QtRunDialogs(QWidget* parent, QString errorTitle);
 
   std::optional<QString> ChooseSampleFile(const QString& initialDir) override;
   void ShowError(const QString& text) override;
+  void ShowWarnings(const QString& text) override;
   bool ConfirmCancelRun() override;
 
  private:

@@ -141,8 +141,11 @@ std::string SampleFileText(const std::vector<AnalysisRow>& rows,
     }
     if (group.size() != kRowsPerSample) {
       std::string cause = "sample " + Quoted(name) + " has " + std::to_string(group.size()) +
-                          " analyses; a sample has exactly three (one row per mineral)";
-      if (Scattered(group)) {
+                          (group.size() == 1 ? " analysis" : " analyses") +
+                          "; a sample has exactly three (one row per mineral)";
+      // Rows of one name in several places, more than one sample has: most
+      // likely two samples of the same name.
+      if (group.size() > kRowsPerSample && Scattered(group)) {
         cause += "; the rows of this name lie apart: give each sample a name of its own";
       }
       throw RowError(group.size() < kRowsPerSample ? first : group[kRowsPerSample],

@@ -61,6 +61,7 @@
 #include "report/results_csv.h"
 #include "report/results_screen.h"
 #include "report/results_table.h"
+#include "report/run_warnings.h"
 #include "command/run_command.h"
 
 // clang-format off
@@ -306,8 +307,9 @@ void AppendJsonList(std::string& out, const Range& items, Each each) {
   out += ']';
 }
 
-// The warnings of the last run (ormic_run_warnings).
+// The warnings and the withheld samples of the last run (ormic_run_summary).
 RunWarnings runWarnings;
+WithheldCount withheldCount;
 
 std::string lastError;
 std::string lastErrorPath;
@@ -347,11 +349,13 @@ EMSCRIPTEN_KEEPALIVE int ormic_run(const char* program, int oldMethod, const cha
   PlotPoints points;
   PageProgress progress;
   runWarnings.Clear();
+  withheldCount = WithheldCount();
   ObserverList observers;
   observers.Add(&rows);
   observers.Add(&points);
   observers.Add(&progress);
   observers.Add(&runWarnings);
+  observers.Add(&withheldCount);
   int status = 0;
   try {
     SampleReader in;
@@ -618,15 +622,25 @@ EMSCRIPTEN_KEEPALIVE const char* ormic_point_text(const char* program, int oldMe
   return answer.c_str();
 }
 
-// The warnings of the last run, as a JSON list of texts (the desktop's batch
-// mode prints each as "vantor: FILE: warning: TEXT"): rows of a table that
-// were not read, and a run in which no sample names a phase of the program
-// ("no sample has a garnet (g) line, so none has results: is this a brenmar
-// file?"). Its report is still the one the reading loop makes.
-EMSCRIPTEN_KEEPALIVE const char* ormic_run_warnings() {
+// The last run summed up, as JSON: {"samples": the samples it computed,
+// "withheld": how many of them have no results, "withheldNote": "6 of 6
+// samples withheld: no spinel analysis in this sample or before it" (empty
+// when none is), "headline": the first line of the warnings' box ("The run
+// ended with a warning."), "warnings": [texts]}. The warnings are those the
+// desktop's batch mode prints as "vantor: FILE: warning: TEXT": rows of a
+// table that were not read, and a run in which no sample names a phase of
+// the program ("no sample has a garnet (g) line, so none has results: is
+// this a brenmar file?"). Its report is still the one the reading loop makes.
+EMSCRIPTEN_KEEPALIVE const char* ormic_run_summary() {
   using namespace ormic;
-  answer.clear();
+  answer = "{\"samples\":" + std::to_string(withheldCount.samples()) +
+           ",\"withheld\":" + std::to_string(withheldCount.withheld()) + ",\"withheldNote\":";
+  AppendJsonString(answer, withheldCount.Note());
+  answer += ",\"headline\":";
+  AppendJsonString(answer, RunWarningsHeadline(runWarnings.texts().size()));
+  answer += ",\"warnings\":";
   AppendJsonList(answer, runWarnings.texts(), [&](const std::string& w) { AppendJsonString(answer, w); });
+  answer += '}';
   return answer.c_str();
 }
 

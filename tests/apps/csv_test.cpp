@@ -177,11 +177,11 @@ TEST_F(CsvTest, SamplesWithNothingToComputeFromAreWithheld) {
   };
   const Case cases[] = {
       {"vantor", {{"s.txt", spinel}}, "no garnet analysis in this sample or before it",
-       "vantor: s.txt: warning: no sample has a garnet (g) line, so none has results: the "
-       "samples have spinel (sp) lines: is this a file of another program?\n"},
+       "vantor: s.txt: warning: no sample has a garnet (g) line, so none has results: is this "
+       "a brenmar file?\n"},
       {"brenmar", {{"g.txt", garnet}}, "no spinel analysis in this sample or before it",
-       "brenmar: g.txt: warning: no sample has a spinel (sp) line, so none has results: the "
-       "samples have garnet (g) lines: is this a file of another program?\n"},
+       "brenmar: g.txt: warning: no sample has a spinel (sp) line, so none has results: is "
+       "this a vantor file?\n"},
       {"vantor", {{"c.txt", capitals}},
        "no garnet, orthopyroxene or olivine analysis in this sample or before it",
        "vantor: c.txt: warning: no sample has a garnet (g), an orthopyroxene (opx) or an "
@@ -192,8 +192,7 @@ TEST_F(CsvTest, SamplesWithNothingToComputeFromAreWithheld) {
       // The garnet of an earlier run in the batch is an analysis given.
       {"vantor", {{"g.txt", garnet}, {"s.txt", spinel}}, "",
        "vantor: s.txt: warning: no sample has a garnet (g) line; the garnet stored by an "
-       "earlier run was used: the samples have spinel (sp) lines: is this a file of another "
-       "program?\n"},
+       "earlier run was used: is this a brenmar file?\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of analyses through the window's Run command: the bundled example
-// tables give the golden reports under both methods, and a table that cannot
-// be run shows the error dialog, creates no report and leaves the window as
-// it was.
+// tables give the golden reports under both methods, a table that cannot be
+// run shows the error dialog, creates no report and leaves the window as it
+// was, and the warnings of a run (a file of the other program, notes below a
+// table's data) show in the warning box once the report is shown.
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -137,6 +138,53 @@ class WindowTableTest : public QObject {
     QVERIFY(!QFileInfo::exists(dir.filePath("xeno_o.txt")));
     QCOMPARE(w.memoText(), memo);
     QCOMPARE(w.shownCaption(), caption);
+    QCOMPARE(w.dialogs.warnings, QStringList());
+  }
+
+  // One box per run that has warnings, after its report is shown; a run
+  // without warnings shows none.
+  void runWarnings() {
+    QTemporaryDir dir;
+    const QString spinel = dir.filePath("spinel.txt");
+    QVERIFY(QFile::copy(SourcePath("examples/spinel_peridotite.txt"), spinel));
+    const QString notes = dir.filePath("notes.csv");
+    const QByteArray sample = SampleFor("vantor");
+    WriteFile(notes, "Sample,P,T,Phase,SiO2,FeO\nA1,40,1200,g,41.5,7.5\nA1,,,opx,55,5.6\n"
+                     "A1,,,ol,40.8,8.9\n\nAnalyses by EPMA, 15 kV, 20 nA\n");
+    const QString good = dir.filePath("good.txt");
+    WriteFile(good, sample);
+
+    ScriptedWindow w("vantor");
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    w.dialogs.WillChoose(spinel);
+    ClickRun(w);
+    QCOMPARE(w.dialogs.errors, QStringList());
+    QCOMPARE(w.shownCaption(), QStringLiteral("Ormic 2 - spinel_o.txt"));
+    QCOMPARE(w.memoText(), QString::fromUtf8(ReadFile(dir.filePath("spinel_o.txt"))));
+    QCOMPARE(w.dialogs.warnings,
+             QStringList{"The run ended with a warning.\n\nFile: " + spinel +
+                         "\n\nno sample has a garnet (g) line, so none has results: is this a "
+                         "brenmar file?"});
+    // No sample has results, so the plot has no point.
+    QVERIFY(w.form.lastPlot().has_value());
+    QCOMPARE(w.form.lastPlot()->samples.size(), std::size_t{0});
+
+    w.dialogs.warnings.clear();
+    w.dialogs.WillChoose(notes);
+    ClickRun(w);
+    QCOMPARE(w.dialogs.errors, QStringList());
+    QCOMPARE(w.dialogs.warnings,
+             QStringList{"The run ended with a warning.\n\nFile: " + notes +
+                         "\n\n1 row below the data, after an empty row, taken for notes and not "
+                         "read: line 6 \"Analyses by EPMA, 15 kV, 20 nA\""});
+    QCOMPARE(w.form.lastPlot()->samples.size(), std::size_t{1});
+
+    w.dialogs.warnings.clear();
+    w.dialogs.WillChoose(good);
+    ClickRun(w);
+    QCOMPARE(w.dialogs.errors, QStringList());
+    QCOMPARE(w.dialogs.warnings, QStringList());
   }
 };
 

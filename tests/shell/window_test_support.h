@@ -38,6 +38,7 @@ class FakeRunDialogs final : public RunDialogs {
 
   std::optional<QString> ChooseSampleFile(const QString& initialDir) override;
   void ShowError(const QString& text) override { errors.push_back(text); }
+  void ShowWarnings(const QString& text) override { warnings.push_back(text); }
   // Closing during a run: answers `cancelRunAnswer` and counts the question.
   bool ConfirmCancelRun() override {
     ++cancelRunQuestions;
@@ -46,6 +47,7 @@ class FakeRunDialogs final : public RunDialogs {
 
   QStringList initialDirs;  // one per time the dialog was shown
   QStringList errors;
+  QStringList warnings;
   int unscriptedAsks = 0;   // dialogs shown with no answer queued
   bool cancelRunAnswer = true;
   int cancelRunQuestions = 0;

@@ -119,7 +119,7 @@ TEST_F(SpreadsheetTest, XlsxCellsAndSheets) {
   std::string groupOfOne = XlsxAnalysesSheet("41.5");
   groupOfOne.erase(groupOfOne.find("<row r=\"6\""));
   EXPECT_EQ(ErrorOf("d.xlsx", XlsxWorkbook({{"Garnet data", groupOfOne}}, kShared)),
-            "d.xlsx: 'Garnet data'!A5: sample \"A1\" has 1 analyses; a sample has exactly "
+            "d.xlsx: 'Garnet data'!A5: sample \"A1\" has 1 analysis; a sample has exactly "
             "three (one row per mineral)");
 }
 

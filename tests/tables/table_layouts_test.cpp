@@ -259,12 +259,18 @@ TEST_F(TableLayoutTest, ErrorMessages) {
        "a.csv:2: SiO2: oxides are read in wt %, not \"ppm\""},
       // A note right under the data is a row of the table.
       {kHeader + rows + "Analyses by EPMA\n",
-       "a.csv:5: Sample: sample \"Analyses by EPMA\" has 1 analyses; a sample has exactly "
+       "a.csv:5: Sample: sample \"Analyses by EPMA\" has 1 analysis; a sample has exactly "
        "three (one row per mineral)"},
       // One name for two samples in two places cannot be told apart.
       {kHeader + rows + std::string("B2,35,1100,g,") + kGarnet + "\n" + rows,
        "a.csv:6: Sample: sample \"A1\" has 6 analyses; a sample has exactly three (one row per "
        "mineral); the rows of this name lie apart: give each sample a name of its own"},
+      // Sorted by phase, a sample short of a row: the rows lie apart, but the
+      // name is one sample's.
+      {kHeader + std::string("A1,40,1200,g,") + kGarnet + "\nB2,35,1100,g," + kGarnet +
+           "\nA1,,,opx," + kOpx + "\nB2,,,opx," + kOpx + "\nA1,,,ol," + kOl + "\n",
+       "a.csv:3: Sample: sample \"B2\" has 2 analyses; a sample has exactly three (one row per "
+       "mineral)"},
       // The wide layout: three minerals per row, one column of each oxide.
       {wideHeader + "A1,40,1200,41.5,7.5,55,5.6,,n.d.\n",
        "a.csv:2: Sample: sample \"A1\" gives 2 minerals (garnet and orthopyroxene); a sample "

@@ -185,15 +185,19 @@ test('the worker\'s calls: cancel between samples, report names, table errors', 
   fs.writeFileSync(path.join(dir, 'run.v2.csv'), table, 'latin1');
   assert.equal(run('brenmar', 'run.v2.csv'), 0);
   assert.equal(ormic.UTF8ToString(ormic._ormic_report_path()), '/w/run.v2_o.txt');
-  const warnings = () => JSON.parse(ormic.UTF8ToString(ormic._ormic_run_warnings()));
-  assert.deepEqual(warnings(), []);
+  const summary = () => JSON.parse(ormic.UTF8ToString(ormic._ormic_run_summary()));
+  assert.deepEqual(summary(), { samples: 5, withheld: 0, withheldNote: '', headline: '',
+                                warnings: [] });
   // A garnet file run by brenmar: its table has every sample, and the run a
   // warning that names the likely program (the spinel is the stored one).
   rows = 0;
+  cancelAt = Infinity;
   assert.equal(run('brenmar', 'big.txt'), 0);
   assert.equal(rows, 201);
-  assert.deepEqual(warnings(), ['no sample has a spinel (sp) line; the spinel stored by an earlier ' +
-                                'run was used: is this a vantor file?']);
+  assert.deepEqual(summary(), {
+    samples: 200, withheld: 0, withheldNote: '', headline: 'The run ended with a warning.',
+    warnings: ['no sample has a spinel (sp) line; the spinel stored by an earlier run was used: is this a vantor file?'],
+  });
   const bad = table.split('\n');
   bad[3] = bad[3].replace(/;[0-9]+,[0-9]+;/, ';12,5,3;');
   fs.writeFileSync(path.join(dir, 'bad.csv'), bad.join('\n'), 'latin1');

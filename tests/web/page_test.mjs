@@ -587,6 +587,35 @@ describe('the page', () => {
     }
   });
 
+  // A garnet file run by brenmar in a fresh session: the report is the one
+  // the reading loop makes (numbers from the zeros a session starts with),
+  // but no sample has results in the table, the plot or the summary, and the
+  // run's warning names the likely program. The next run clears the warning.
+  test('a file of the other program: samples withheld, and a warning that says so', async () => {
+    const page = await openPage(await serve(true));
+    await chooseProgram(page, 'brenmar', false);
+    const run = await runFile(page, join(EXAMPLES, 'garnet_peridotite.txt'));
+    assert.equal(run.status, 0);
+    assert.equal(run.samples, 6);
+    assert.match(await page.textContent('#progress'),
+                 /^Done: 6 samples in .*\. 6 of 6 samples withheld: no spinel analysis in this sample or before it\.$/);
+    assert.equal(await page.isVisible('#warnings'), true);
+    assert.equal(await page.textContent('#warnings-title'), 'The run ended with a warning.');
+    assert.deepEqual(await page.$$eval('#warning-list li', (items) => items.map((i) => i.textContent)),
+                     ['no sample has a spinel (sp) line, so none has results: is this a vantor file?']);
+    const rows = (await download(page, '#download-table')).bytes.toString('utf8').split('\r\n').slice(1, -1);
+    assert.equal(rows.length, 6);
+    for (const row of rows) assert.match(row, /,,,,,,,,,,,,,,,,,".*",no spinel analysis in this sample or before it$/);
+    assert.equal(await page.getAttribute('#plot svg path.main', 'data-count'), '0');
+    assert.match(await page.textContent('#plot svg'), /no sample with results/);
+
+    await chooseProgram(page, 'vantor', false);
+    assert.equal((await runFile(page, join(EXAMPLES, 'garnet_peridotite.txt'))).status, 0);
+    assert.equal(await page.isVisible('#warnings'), false);
+    assert.match(await page.textContent('#progress'), /^Done: 6 samples in [^.]*\.\d+ s, [\d,]+ samples\/s\.$/);
+    assert.deepEqual(page.errors, []);
+  });
+
   // The bundled workbooks give the reports of their sample files, as the
   // desktop's do.
   const workbookCases = [

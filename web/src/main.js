@@ -306,6 +306,7 @@ async function run(file, from = null) {
   if (running || !file) return;
   starter = from || document.activeElement;
   hideError(false);
+  showWarnings('', []);
   lastRun = null;
   setRunning(true);
   await workerReady;
@@ -470,8 +471,12 @@ async function finishRun(msg) {
   if (msg.notes) notes = msg.notes;
   updateSession();
   const samples = `${grouped(msg.samples)} samples`;
+  showWarnings(msg.runWarningsHeadline, msg.runWarnings);
   if (msg.status === 0) {
-    setStatus(`Done: ${samples} in ${msg.seconds.toFixed(2)} s${rate(msg.samples, msg.seconds)}.`);
+    // A sample without results (see the results table's withheld column)
+    // is said so, and has no point in the plot.
+    const withheld = msg.withheldNote ? ` ${msg.withheldNote}.` : '';
+    setStatus(`Done: ${samples} in ${msg.seconds.toFixed(2)} s${rate(msg.samples, msg.seconds)}.${withheld}`);
   } else if (msg.status === 2) {
     setStatus(`Cancelled after ${samples}; the report is as far as it was written.`);
   } else if (msg.status === 1) {
@@ -643,6 +648,20 @@ function hideError(refocus = true) {
   const shown = !$('error').hidden;
   $('error').hidden = true;
   if (refocus && shown && starter && starter.isConnected && !starter.disabled) starter.focus();
+}
+
+// The warnings of the run that ended (rows of a table not read, a file that
+// seems to be another program's), under the module's headline; none hides
+// the box.
+function showWarnings(headline, texts) {
+  const list = $('run-warning-list');
+  list.replaceChildren(...(texts || []).map((t) => {
+    const item = document.createElement('li');
+    item.textContent = t;
+    return item;
+  }));
+  $('run-warnings-title').textContent = headline || '';
+  $('run-warnings').hidden = list.children.length === 0;
 }
 
 // Cancel. When the page is cross-origin isolated (serve-web.sh sends the

@@ -189,13 +189,13 @@ const ready = createOrmic({
     }
   },
   onPlotPoint(name, pressure, deltaFmq, sigma, equilibria, temperature) {
-    run.samples++;
     run.names.push(name);
     run.values.push(pressure, deltaFmq, sigma, ...equilibria, temperature);
   },
   // Called every few samples: true stops the run.
   onProgress(samples, bytesRead, fileBytes) {
     const r = run;
+    r.samples = samples;
     r.bytesRead = bytesRead;
     r.fileBytes = fileBytes;
     const now = performance.now();
@@ -319,6 +319,13 @@ onmessage = async (event) => {
     warnings: status === 3 ? '' : ormic.UTF8ToString(ormic._ormic_warning_summary()),
     notes: status === 3 ? null : sessionNotes(ormic),
   };
+  if (status !== 3) {
+    // The samples computed, those withheld and the run's own warnings (rows
+    // of a table not read, a file that seems to be another program's).
+    const summary = JSON.parse(ormic.UTF8ToString(ormic._ormic_run_summary()));
+    Object.assign(done, { samples: summary.samples, withheldNote: summary.withheldNote,
+                          runWarningsHeadline: summary.headline, runWarnings: summary.warnings });
+  }
   if (status === 1) {
     done.error = {
       kind: ormic._ormic_error_kind(),

@@ -480,7 +480,8 @@ void MainWindow::RunFile(const QString& path) {
   const qint64 largeReportBytes = largeReportBytes_;
   std::unique_ptr<QThread> worker(QThread::create([&job, state, input, largeReportBytes] {
     try {
-      job.reportPath = RunSampleFile(*state, input, job.observers.Get(), TableOptions(), Assemblages());
+      job.reportPath =
+          RunSampleFile(*state, input, job.observers.Get(), TableOptions(), Assemblages());
     } catch (const RunError& e) {
       job.runError = e;
       return;

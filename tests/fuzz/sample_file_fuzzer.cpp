@@ -15,7 +15,7 @@
 
 namespace {
 
-void RunOnce(ormic::const Assemblage* program, bool oldMethod, const std::string& text) {
+void RunOnce(const ormic::Assemblage* program, bool oldMethod, const std::string& text) {
   ormic::CalcState st(*program);
   st.useOldMethod = oldMethod;
   ormic::SampleReader in;
@@ -34,7 +34,7 @@ void RunOnce(ormic::const Assemblage* program, bool oldMethod, const std::string
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  for (const ormic::Program program : {&ormic::kVantorAssemblage, &ormic::kBrenmarAssemblage}) {
+  for (const ormic::Assemblage* program : {&ormic::kVantorAssemblage, &ormic::kBrenmarAssemblage}) {
     RunOnce(program, false, text);
     RunOnce(program, true, text);
   }

@@ -599,9 +599,11 @@ describe('the page', () => {
     assert.equal(run.samples, 6);
     assert.match(await page.textContent('#progress'),
                  /^Done: 6 samples in .*\. 6 of 6 samples withheld: no spinel analysis in this sample or before it\.$/);
-    assert.equal(await page.isVisible('#warnings'), true);
-    assert.equal(await page.textContent('#warnings-title'), 'The run ended with a warning.');
-    assert.deepEqual(await page.$$eval('#warning-list li', (items) => items.map((i) => i.textContent)),
+    assert.equal(await page.isVisible('#run-warnings'), true);
+    assert.equal(await page.textContent('#run-warnings-title'), 'The run ended with a warning.');
+    // The samples' warnings in one line above the results ask the same.
+    assert.match(await page.textContent('#warnings'), /is this a vantor file\?/);
+    assert.deepEqual(await page.$$eval('#run-warning-list li', (items) => items.map((i) => i.textContent)),
                      ['no sample has a spinel (sp) line, so none has results: is this a vantor file?']);
     const rows = (await download(page, '#download-table')).bytes.toString('utf8').split('\r\n').slice(1, -1);
     assert.equal(rows.length, 6);
@@ -611,7 +613,7 @@ describe('the page', () => {
 
     await chooseProgram(page, 'vantor', false);
     assert.equal((await runFile(page, join(EXAMPLES, 'garnet_peridotite.txt'))).status, 0);
-    assert.equal(await page.isVisible('#warnings'), false);
+    assert.equal(await page.isVisible('#run-warnings'), false);
     assert.match(await page.textContent('#progress'), /^Done: 6 samples in [^.]*\.\d+ s, [\d,]+ samples\/s\.$/);
     assert.deepEqual(page.errors, []);
   });

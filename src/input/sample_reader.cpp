@@ -95,6 +95,7 @@ void SampleReader::Close() {
   fd_ = -1;
   memory_ = false;
   facts_.clear();
+  givesSigmas_ = false;
 }
 
 bool SampleReader::Refill() {

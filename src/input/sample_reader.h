@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -22,6 +23,10 @@ struct SampleFacts {
     double nio = 0;           // wt %; 0 where not given
   };
   std::array<Line, 3> lines{};
+  // The sample's own standard deviations of T (K) and P (kbar), 1 sigma;
+  // NaN where the table gives none.
+  double sigmaT = std::numeric_limits<double>::quiet_NaN();
+  double sigmaP = std::numeric_limits<double>::quiet_NaN();
 };
 
 class SampleReader {
@@ -61,6 +66,9 @@ class SampleReader {
   // The facts of the samples of a table, in the order of its samples; none
   // for a sample file. Set after opening; closing forgets them.
   void SetFacts(std::vector<SampleFacts> facts) { facts_ = std::move(facts); }
+  // Whether the table had a column of sigma T or sigma P.
+  void SetGivesSigmas(bool gives) { givesSigmas_ = gives; }
+  bool GivesSigmas() const { return givesSigmas_; }
   const SampleFacts* FactsOf(std::int64_t sample) const {
     return sample >= 0 && static_cast<std::size_t>(sample) < facts_.size()
                ? &facts_[static_cast<std::size_t>(sample)]
@@ -92,6 +100,7 @@ class SampleReader {
   bool lastWasLineEnd_ = false;
   std::string token_;
   std::vector<SampleFacts> facts_;
+  bool givesSigmas_ = false;
 };
 
 }  // namespace ormic

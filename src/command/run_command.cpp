@@ -85,6 +85,7 @@ std::string RunSampleFile(CalcState& st, const std::string& inputPath, SampleObs
 void RunOpenFiles(CalcState& st, SampleReader& in, ReportWriter& out,
                   SampleObserver* observer, const std::vector<std::string>& inputWarnings,
                   std::span<const Assemblage* const> programs) {
+  st.uncertainty.fromTable = in.GivesSigmas();
   if (observer != nullptr) {
     observer->OnRunStart(out.path());
     for (const std::string& w : inputWarnings) observer->OnRunWarning(w);

@@ -9,6 +9,7 @@
 #include "input/text_fields.h"
 #include "oxybar/equilibria.h"
 #include "oxybar/pt.h"
+#include "oxybar/uncertainty.h"
 #include "report/report.h"
 #include "report/results_screen.h"
 #include "run/run_error.h"
@@ -227,7 +228,7 @@ void ComputeMineralLine(CalcState& st, ReportWriter& out, int k) {
 // first, then the header with the solved P and T (or the given ones and why),
 // then the lines are computed at those conditions.
 void ComputeSampleFromAnalyses(CalcState& st, SampleReader& in, ReportWriter& out,
-                               const SampleFacts* facts) {
+                               const SampleFacts* facts, PtBasis& basis) {
   st.sample.warnings.Clear();
   ReadLine lines[3];
   for (std::size_t k = 0; k < 3; ++k) {
@@ -243,7 +244,7 @@ void ComputeSampleFromAnalyses(CalcState& st, SampleReader& in, ReportWriter& ou
   }
   st.sample.pt.pressureLacking = facts != nullptr && facts->pressureLacking;
   st.sample.pt.temperatureLacking = facts != nullptr && facts->temperatureLacking;
-  SolveSamplePt(st, lines);
+  SolveSamplePt(st, lines, &basis);
   if (st.sample.pt.nothingToFallBackOn) st.sample.suppressResults = true;
   st.sample.enteredTemperature = st.sample.temperature;
   WriteSampleHeader(st, out);
@@ -267,7 +268,11 @@ void RunPipeline(CalcState& st, SampleReader& in, ReportWriter& out,
   const Assemblage& a = *st.assemblage;
   const Method& method = st.method();
   st.run.ptPair = st.pt.on ? PtPairingKey(a, st.pt) : std::string();
-  WriteReportHead(st, out, st.pt.on ? PtHeadLine(a, st.pt) : std::string());
+  st.uncertainty.fromTable = in.GivesSigmas();
+  const bool uncertainties = st.uncertainty.On();
+  WriteReportHead(st, out, st.pt.on ? PtHeadLine(a, st.pt) : std::string(),
+                  uncertainties ? UncertaintyHeadLine(st) : std::string());
+  PtBasis basis;
   st.run.finished = false;
   DataSetup(st);
   st.run.phases.Clear();
@@ -284,7 +289,7 @@ void RunPipeline(CalcState& st, SampleReader& in, ReportWriter& out,
     }
     ReadConditions(st, in);
     if (st.pt.on) {
-      ComputeSampleFromAnalyses(st, in, out, in.FactsOf(samples));
+      ComputeSampleFromAnalyses(st, in, out, in.FactsOf(samples), basis);
     } else {
       WriteSampleHeader(st, out);
       SetSampleTemperature(st);
@@ -301,6 +306,15 @@ void RunPipeline(CalcState& st, SampleReader& in, ReportWriter& out,
     EvaluateEquilibria(st, st.results.logFO2);
     st.results.fmqLogFO2 = method.fmq(st.sample.pressure, st.sample.temperature);
     SampleUncertainties(st);
+    if (uncertainties) {
+      st.results.withPt = PtUncertainty{};
+      st.results.monteCarlo = MonteCarloResult{};
+      if (!st.sample.suppressResults && !MethodInvalid(st)) {
+        const PtErrors errors = ErrorsOfPt(st, in.FactsOf(samples), st.pt.on ? &basis : nullptr);
+        PropagateWithPt(st, errors);
+        MonteCarloCheck(st, errors, st.pt.on ? &basis : nullptr, samples);
+      }
+    }
 
     if (!st.sample.suppressResults) {
       if (method.formsMean) {

@@ -116,6 +116,10 @@ bool CheckPtPairing(const Assemblage& a, std::string_view pairing, std::string* 
   return choice.ok;
 }
 
+tb::Pairing PtPairing(const Assemblage& a, const PtSettings& pt) {
+  return PairingOf(a, pt.pairing);
+}
+
 std::string PtPairingKey(const Assemblage& a, const PtSettings& pt) {
   return tb::PairingKey(PairingOf(a, pt.pairing));
 }
@@ -193,10 +197,17 @@ std::string PtPairingOf(const Assemblage& a, std::string_view thermometer,
   return key;
 }
 
-void SolveSamplePt(CalcState& st, const ReadLine (&lines)[3]) {
+thermobar::Analysis ThermobarAnalysisOf(const ReadLine& line) {
+  MineralState m;
+  m.analysis = line.analysis;
+  return ThermobarAnalysis(m, line);
+}
+
+void SolveSamplePt(CalcState& st, const ReadLine (&lines)[3], PtBasis* basis) {
   const Assemblage& a = *st.assemblage;
   SamplePt& pt = st.sample.pt;
   pt.Clear();
+  if (basis != nullptr) *basis = PtBasis{};
   pt.pressureGiven = st.sample.pressure;
   pt.temperatureGiven = st.sample.temperature;
   const tb::Pairing pairing = PairingOf(a, st.pt.pairing);
@@ -213,6 +224,14 @@ void SolveSamplePt(CalcState& st, const ReadLine (&lines)[3]) {
     m.analysis = line.analysis;
     ExpandFeNumber(st, m, line.phaseCode);
     const tb::Analysis analysis = ThermobarAnalysis(m, line);
+    if (basis != nullptr) {
+      const int slot = phase->ptRole == PtRole::kHost            ? tb::kHostSlot
+                       : phase->ptRole == PtRole::kOrthopyroxene ? tb::kOpxSlot
+                                                                 : tb::kOlivineSlot;
+      basis->lines[slot] = line;
+      basis->lines[slot].analysis = m.analysis;
+      basis->slotGiven[slot] = true;
+    }
     switch (phase->ptRole) {
       case PtRole::kHost: sample.host = analysis; break;
       case PtRole::kOrthopyroxene: sample.opx = analysis; break;
@@ -231,6 +250,12 @@ void SolveSamplePt(CalcState& st, const ReadLine (&lines)[3]) {
   }
   const double spinelPressure = st.sample.pressure;
   const tb::Result result = tb::SolveSample(sample, pairing, spinelPressure);
+  if (basis != nullptr) {
+    basis->solved = result.status == tb::Status::kConverged;
+    basis->analyses = sample;
+    basis->pairing = pairing;
+    basis->spinelPressure = spinelPressure;
+  }
   pt.status = tb::StatusText(result.status);
   pt.iterations = result.iterations;
 

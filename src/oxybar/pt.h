@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "state/calc_state.h"
+#include "thermobar/solver.h"
 
 namespace ormic {
 
@@ -29,6 +30,9 @@ struct ReadLine {
 // Whether `pairing` ("NG09:NG85", "BA91"; empty: the default) is one the
 // assemblage offers; otherwise *error says why and names the choices.
 bool CheckPtPairing(const Assemblage& a, std::string_view pairing, std::string* error);
+
+// The pairing a run uses.
+thermobar::Pairing PtPairing(const Assemblage& a, const PtSettings& pt);
 
 // The pairing a run uses, as written ("NG09:NG85").
 std::string PtPairingKey(const Assemblage& a, const PtSettings& pt);
@@ -69,6 +73,22 @@ std::string PtPairingOf(const Assemblage& a, std::string_view thermometer,
 // st.sample.pressure and st.sample.temperature (deg C) become its values.
 // The sample's lines outside the assemblage's roles are left out; a phase
 // the sample does not give is absent.
-void SolveSamplePt(CalcState& st, const ReadLine (&lines)[3]);
+// What the solve worked on, for the uncertainties of its P and T: the
+// analyses as the thermobarometers took them and, by slot (host, opx,
+// olivine), the line they came from with its analysis as expanded.
+struct PtBasis {
+  bool solved = false;
+  thermobar::SampleAnalyses analyses;
+  thermobar::Pairing pairing{};
+  double spinelPressure = 0;  // kbar: the P the spinel assemblage's T is at
+  ReadLine lines[thermobar::kSlotCount];  // analysis as expanded
+  bool slotGiven[thermobar::kSlotCount] = {};
+};
+
+void SolveSamplePt(CalcState& st, const ReadLine (&lines)[3], PtBasis* basis = nullptr);
+
+// The analysis of a line as the thermobarometers take it (total iron as FeO,
+// NiO, blanks).
+thermobar::Analysis ThermobarAnalysisOf(const ReadLine& line);
 
 }  // namespace ormic

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "chem/oxides.h"
@@ -70,6 +71,50 @@ void MeanRow(const CalcState& st, ReportWriter& out) {
   out.LineEnd();
 }
 
+// With the uncertainties of P and T: the mean (equilibrium 1 without one)
+// with them, and the Monte-Carlo check of it.
+void UncertaintyRows(const CalcState& st, ReportWriter& out) {
+  if (!st.uncertainty.On()) return;
+  const Results& r = st.results;
+  const bool mean = st.method().formsMean;
+  const double value = mean ? r.meanLogFO2 : r.logFO2[1];
+  out.Text("P,T", 8);
+  out.Number(value, 10, 2);
+  out.Number(r.withPt.meanSigma, 10, 2);
+  out.Number(value - r.fmqLogFO2, 10, 2);
+  out.Text("   +/-");
+  out.Number(r.withPt.dfmqSigma, 6, 2);
+  out.Text("   with sT =");
+  out.Number(r.withPt.sigmaT, 4, 0);
+  out.Text(" K, sP =");
+  out.Number(r.withPt.sigmaP, 5, 1);
+  out.Text(" kbar");
+  out.LineEnd();
+  const MonteCarloResult& mc = r.monteCarlo;
+  if (mc.draws == 0) return;
+  out.Text("MC", 8);
+  out.Number(mc.logFO2.mean, 10, 2);
+  out.Number(mc.logFO2.sd, 10, 2);
+  out.Number(mc.dfmq.mean, 10, 2);
+  out.Text("   +/-");
+  out.Number(mc.dfmq.sd, 6, 2);
+  out.Text("   16-84 %");
+  out.Number(mc.logFO2.percentile[1], 7, 2);
+  out.Text(" to");
+  out.Number(mc.logFO2.percentile[3], 7, 2);
+  out.Text(", ");
+  out.Text(std::to_string(mc.draws - mc.failed));
+  out.Text(" of ");
+  out.Text(std::to_string(mc.draws));
+  out.Text(" draws");
+  out.LineEnd();
+  if (!mc.note.empty()) {
+    out.Text("* note: ");
+    out.Text(mc.note);
+    out.LineEnd();
+  }
+}
+
 void WarningLines(const CalcState& st, ReportWriter& out) {
   for (int i = 0; i < st.sample.warnings.count; ++i) {
     out.Text(st.sample.warnings.lines[i]);
@@ -88,6 +133,7 @@ void ClosingRule(ReportWriter& out) {
 void BriefResults(const CalcState& st, ReportWriter& out) {
   EquilibriumRow(st, out, 1);
   FmqValueRow(st, out);
+  UncertaintyRows(st, out);
   WarningLines(st, out);
   out.Rule(38);
 }
@@ -102,6 +148,7 @@ void FullResults(const CalcState& st, ReportWriter& out) {
     for (int k = 1; k <= st.EquilibriumCount(); ++k) EquilibriumRow(st, out, k);
     out.LineEnd();
     if (st.method().formsMean) MeanRow(st, out);
+    UncertaintyRows(st, out);
     if (!st.sample.garnetWarning.empty()) {
       out.Text(st.sample.garnetWarning);
       out.LineEnd();
@@ -121,7 +168,8 @@ bool MethodInvalid(const CalcState& st) {
 
 Extended FmqUncertainty(double rt) { return 1700.0_ext / (rt * kLn10); }
 
-void WriteReportHead(const CalcState& st, ReportWriter& out, std::string_view ptLine) {
+void WriteReportHead(const CalcState& st, ReportWriter& out, std::string_view ptLine,
+                     std::string_view uncertaintyLine) {
   const Assemblage& a = *st.assemblage;
   if (a.leadingEmptyLine) out.LineEnd();
   out.Text(a.reportTitle);
@@ -131,6 +179,10 @@ void WriteReportHead(const CalcState& st, ReportWriter& out, std::string_view pt
   out.LineEnd();
   if (!ptLine.empty()) {
     out.Text(ptLine);
+    out.LineEnd();
+  }
+  if (!uncertaintyLine.empty()) {
+    out.Text(uncertaintyLine);
     out.LineEnd();
   }
   out.LineEnd();

@@ -15,7 +15,8 @@ namespace ormic {
 // The empty first line of the assemblages that have one, the program line,
 // the method line, the line that says where P and T come from when they are
 // taken from the analyses (`ptLine`, empty otherwise) and an empty line.
-void WriteReportHead(const CalcState& st, ReportWriter& out, std::string_view ptLine = {});
+void WriteReportHead(const CalcState& st, ReportWriter& out, std::string_view ptLine = {},
+                     std::string_view uncertaintyLine = {});
 
 // Written after the sample's pressure and temperature are read, while
 // st.sample.temperature still holds the value as read (deg C).

@@ -92,6 +92,7 @@ std::string CsvRow(const CalcState& st) {
 void CsvResults::OnRunStart(const std::string& reportPath) {
   path_ = CsvPathForReport(reportPath);
   out_.Create(path_);
+  if (state_ != nullptr) options_ = ResultOptionsFor(*state_);
   out_.Text(CsvHeader(*assemblage_, options_));
   out_.Text("\r\n");
 }

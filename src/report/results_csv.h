@@ -27,6 +27,9 @@ class CsvResults : public SampleObserver {
  public:
   explicit CsvResults(const Assemblage& a, const ResultOptions& options = {})
       : assemblage_(&a), options_(options) {}
+  // The columns follow the state's run: its options as the run starts (a
+  // table's own sigma columns are known by then).
+  explicit CsvResults(const CalcState& st) : assemblage_(st.assemblage), state_(&st) {}
   void OnRunStart(const std::string& reportPath) override;
   void OnSampleResults(const CalcState& st) override;
   void OnRunEnd() override;
@@ -37,6 +40,7 @@ class CsvResults : public SampleObserver {
   ReportWriter out_;
   const Assemblage* assemblage_;
   ResultOptions options_;
+  const CalcState* state_ = nullptr;
   std::string path_;
 };
 

@@ -30,7 +30,39 @@ std::vector<ResultColumn> ResultColumns(const Assemblage& a, const ResultOptions
                                    {"temperature_given_C", ColumnKind::kNumber}});
   }
   if (options.warningList) columns.push_back({"warnings_list", ColumnKind::kTextList});
+  if (options.uncertainty) {
+    columns.push_back({"temperature_sigma_C", ColumnKind::kNumber});
+    columns.push_back({"pressure_sigma_kbar", ColumnKind::kNumber});
+    for (const Reaction& r : a.reactions) {
+      columns.push_back({std::string(r.label) + "_sigma_pt", ColumnKind::kNumber});
+    }
+    for (const char* name : {"mean_sigma_pt", "mean_fit_pt", "mean_dFMQ_sigma_pt"}) {
+      columns.push_back({name, ColumnKind::kNumber});
+    }
+  }
+  if (options.monteCarlo) {
+    columns.push_back({"mc_n", ColumnKind::kNumber});
+    columns.push_back({"mc_failed", ColumnKind::kNumber});
+    for (const char* quantity : {"mean_logfO2", "mean_dFMQ"}) {
+      const std::string stem = std::string("mc_") + quantity + "_";
+      columns.push_back({stem + "mean", ColumnKind::kNumber});
+      columns.push_back({stem + "sd", ColumnKind::kNumber});
+      for (std::string_view p : kDrawPercentNames) {
+        columns.push_back({stem + std::string(p), ColumnKind::kNumber});
+      }
+    }
+    columns.push_back({"mc_note", ColumnKind::kText});
+  }
   return columns;
+}
+
+ResultOptions ResultOptionsFor(const CalcState& st, bool warningList) {
+  ResultOptions options;
+  options.pt = st.pt.on;
+  options.warningList = warningList;
+  options.uncertainty = st.uncertainty.On();
+  options.monteCarlo = st.uncertainty.monteCarlo > 0;
+  return options;
 }
 
 std::string JoinedWarnings(const SampleResults& r) {

@@ -35,7 +35,19 @@ struct ResultOptions {
   // warnings_list: the sample's warnings as a list (Python), beside the
   // joined `warnings`.
   bool warningList = false;
+  // The uncertainties with P and T: temperature_sigma_C,
+  // pressure_sigma_kbar, R1_sigma_pt ..., mean_sigma_pt, mean_fit_pt and
+  // mean_dFMQ_sigma_pt.
+  bool uncertainty = false;
+  // The Monte-Carlo check: mc_n, mc_failed (the share of the draws), then
+  // mc_mean_logfO2_ and mc_mean_dFMQ_ with mean, sd, p2_5, p16, p50, p84
+  // and p97_5 each, and mc_note.
+  bool monteCarlo = false;
 };
+
+// The optional groups a run of this state gives (P and T from the analyses,
+// the uncertainties, the Monte-Carlo check); warningList as asked.
+ResultOptions ResultOptionsFor(const CalcState& st, bool warningList = false);
 
 // program, method, method_key, sample, pressure_kbar, temperature_C (the
 // values used), then R1_logfO2, R1_sigma, R1_dFMQ, ... for every reaction of
@@ -110,6 +122,35 @@ void VisitResultRow(const SampleResults& r, Visitor& v, const ResultOptions& opt
     condition(r.temperatureGiven);
   }
   if (options.warningList) v.TextList(std::span<const std::string>(r.warnings));
+  const bool results = !r.Withheld();
+  const auto value = [&](bool has, double x) {
+    if (has && !std::isnan(x)) {
+      v.Number(x);
+    } else {
+      v.Missing();
+    }
+  };
+  if (r.uncertaintyOn) {
+    value(results, r.temperatureSigma);
+    value(results, r.pressureSigma);
+    for (int k = 1; k <= r.equilibriumCount; ++k) {
+      value(r.equilibrium(k).reported, r.sigmaPt[static_cast<std::size_t>(k - 1)]);
+    }
+    value(r.meanFormed, r.meanSigmaPt);
+    value(r.meanFormed, r.meanFitPt);
+    value(r.meanFormed || r.equilibrium(1).reported, r.meanDeltaFmqSigmaPt);
+  }
+  if (r.monteCarloOn) {
+    const bool drawn = results && r.mcDraws > 0;
+    value(drawn, r.mcDraws);
+    value(drawn, r.mcFailedShare);
+    for (const DrawSummary* s : {&r.mcLogFO2, &r.mcDeltaFmq}) {
+      value(drawn, s->mean);
+      value(drawn, s->sd);
+      for (double p : s->percentile) value(drawn, p);
+    }
+    v.Text(r.mcNote);
+  }
 }
 
 }  // namespace ormic

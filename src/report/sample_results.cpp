@@ -112,6 +112,25 @@ SampleResults ExtractSampleResults(const CalcState& st) {
     r.fitLimit = method.fitLimit;
   }
 
+  if (st.uncertainty.On()) {
+    r.uncertaintyOn = true;
+    r.monteCarloOn = st.uncertainty.monteCarlo > 0;
+    const Results& res = st.results;
+    r.temperatureSigma = res.withPt.sigmaT;
+    r.pressureSigma = res.withPt.sigmaP;
+    for (int k = 1; k <= r.equilibriumCount; ++k) r.sigmaPt[static_cast<std::size_t>(k - 1)] = res.withPt.sigma[k];
+    r.meanSigmaPt = res.withPt.meanSigma;
+    r.meanFitPt = res.withPt.meanFit;
+    r.meanDeltaFmqSigmaPt = res.withPt.dfmqSigma;
+    r.mcDraws = res.monteCarlo.draws;
+    r.mcFailedShare = res.monteCarlo.draws > 0
+                          ? static_cast<double>(res.monteCarlo.failed) / res.monteCarlo.draws
+                          : 0;
+    r.mcLogFO2 = res.monteCarlo.logFO2;
+    r.mcDeltaFmq = res.monteCarlo.dfmq;
+    r.mcNote = res.monteCarlo.note;
+  }
+
   for (int i = 0; i < st.sample.pt.lineCount; ++i) {
     r.warnings.emplace_back(WarningSentence(st.sample.pt.lines[i]));
   }

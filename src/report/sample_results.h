@@ -57,6 +57,26 @@ struct SampleResults {
   double meanDeltaFmq = 0;
   double meanFit = 0;
   double fitLimit = 0;  // of mean_f, with the mean
+  // With the uncertainties of P and T (UncertaintySettings::On): the sigma of
+  // T (K, the same in deg C) and P (kbar) used, and the sigma of every
+  // equilibrium, of the mean (equilibrium 1 without one) and of the mean's
+  // distance from the buffer with them; the fit of the mean with them.
+  bool uncertaintyOn = false;
+  double temperatureSigma = 0;
+  double pressureSigma = 0;
+  std::array<double, kMaxReactions> sigmaPt{};
+  double meanSigmaPt = 0;
+  double meanFitPt = 0;
+  double meanDeltaFmqSigmaPt = 0;
+  // The Monte-Carlo check: draws, the share that failed, the summaries of
+  // the mean log fO2 and its distance from the buffer, and why the check
+  // and the first-order figures part.
+  bool monteCarloOn = false;
+  int mcDraws = 0;
+  double mcFailedShare = 0;
+  DrawSummary mcLogFO2;
+  DrawSummary mcDeltaFmq;
+  std::string mcNote;
   // The sample's warnings as sentences, without the report's "* warning: ".
   std::vector<std::string> warnings;
 

@@ -14,6 +14,7 @@
 #include "assemblages/assemblages.h"
 #include "numeric/number_text.h"
 #include "oxybar/pt.h"
+#include "oxybar/uncertainty.h"
 #include "run/run_error.h"
 #include "report/results_csv.h"
 #include "shell/batch_progress.h"
@@ -31,7 +32,8 @@ void PrintUsage(const Assemblage& program, std::FILE* to) {
   std::fprintf(to,
                "Usage: %s                      open the window\n"
                "       %s --batch [--old-method] [--csv] [--plot PLOT] [--sheet NAME]\n"
-               "                 [--pt [PAIRING]] [--pressure KBAR] FILE...\n"
+               "                 [--pt [PAIRING]] [--pressure KBAR] [--sigma-t K] [--sigma-p KBAR]\n"
+               "                 [--monte-carlo N [--seed S] [--threads N]] FILE...\n"
                "\n"
                "Computes log fO2 for every sample of each FILE and writes its report\n"
                "beside it (xeno.txt -> xeno_o.txt), as the window's Run command does.\n"
@@ -54,6 +56,17 @@ void PrintUsage(const Assemblage& program, std::FILE* to) {
                "                 thermometer alone, see below; --pt list shows the choices\n"
                "  --pressure KBAR with --pt, the pressure of a table without a P column\n"
                "                 (spinel peridotite; 15 kbar without it)\n"
+               "  --sigma-t K    the uncertainty (1 sigma) of T, in K or deg C, of every sample\n"
+               "                 without its own (a table's sigma T column); every result\n"
+               "                 then gets an uncertainty with P and T (R1_sigma_pt, ...)\n"
+               "  --sigma-p KBAR the same for P, in kbar. With --pt, sigma T and P come\n"
+               "                 from the thermobarometers; these stand in where a\n"
+               "                 calibration publishes none\n"
+               "  --monte-carlo N  check the first-order uncertainties with N draws per\n"
+               "                 sample (1 to %d): analyses, H constants, T and P perturbed\n"
+               "  --seed S       the draws' seed (default 1): the same seed gives the same\n"
+               "                 numbers on every platform and any number of threads\n"
+               "  --threads N    threads for the draws (default: every core)\n"
                "  --quiet        show no progress line (it is shown only on a terminal,\n"
                "                 for runs that last more than a second)\n"
                "  --help         show this text\n"
@@ -61,7 +74,7 @@ void PrintUsage(const Assemblage& program, std::FILE* to) {
                "\n"
                "Exit status: 0 when every run succeeded, 1 when a run failed, 2 for a\n"
                "usage error.\n",
-               name, name, program.MethodOf(true).name.data());
+               name, name, program.MethodOf(true).name.data(), UncertaintySettings::kMaxDraws);
   if (program.ptHost != PtHost::kNone) {
     std::fprintf(to, "\nP and T from the analyses (--pt):\n%s\n%s\n",
                  PtChoicesText(program).c_str(), PtAdviceText(program).c_str());
@@ -74,6 +87,16 @@ bool IsPairingArgument(const std::string& arg) {
   if (arg.empty() || arg[0] == '-' || arg.find_first_of("./") != std::string::npos) return false;
   struct stat info {};
   return ::stat(arg.c_str(), &info) != 0;
+}
+
+// The uncertainty option an argument gives ("--sigma-t" for "--sigma-t" and
+// "--sigma-t=50"), or null.
+const char* UncertaintyOption(const std::string& arg) {
+  for (const char* name : {"--sigma-t", "--sigma-p", "--monte-carlo", "--seed", "--threads"}) {
+    const std::size_t n = std::strlen(name);
+    if (arg.compare(0, n, name) == 0 && (arg.size() == n || arg[n] == '=')) return name;
+  }
+  return nullptr;
 }
 
 int UsageError(const Assemblage& program, const std::string& message) {
@@ -114,6 +137,7 @@ int RunBatch(const Assemblage& program, const BatchOptions& options,
   CalcState st(program);
   st.useOldMethod = options.oldMethod;
   st.pt = options.pt;
+  st.uncertainty = options.uncertainty;
   int status = kExitOk;
   const bool plot = !options.plotPath.empty() && options.plotter != nullptr;
   for (const std::string& file : files) {
@@ -125,7 +149,7 @@ int RunBatch(const Assemblage& program, const BatchOptions& options,
       }
     };
     try {
-      CsvResults csv(program, ResultOptions{.pt = st.pt.on});
+      CsvResults csv(st);
       PlotCollector plotData(program, st.useOldMethod);
       // Erased before any message about this run is printed.
       BatchProgress progress(program.name, err, !options.quiet && IsTerminal(err));
@@ -167,6 +191,7 @@ int ProgramMain(const Assemblage& program, int argc, char** argv) {
   BatchOptions options;
   std::vector<std::string> files;
   bool onlyFiles = false;
+  bool seedGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (onlyFiles) {
@@ -225,6 +250,34 @@ int ProgramMain(const Assemblage& program, int argc, char** argv) {
         return UsageError(program, "--pressure needs a pressure in kbar above 0, not '" + value + "'");
       }
       options.pt.pressure = kbar;
+    } else if (const char* option = UncertaintyOption(arg)) {
+      std::string value;
+      const std::string name(option);
+      if (arg == name) {
+        if (i + 1 >= argc) return UsageError(program, name + " needs a value");
+        value = argv[++i];
+      } else {
+        value = arg.substr(name.size() + 1);
+      }
+      std::string error;
+      UncertaintySettings& u = options.uncertainty;
+      bool ok = true;
+      if (name == "--sigma-t") {
+        ok = ParseSigma(value, u.sigmaT, &error);
+      } else if (name == "--sigma-p") {
+        ok = ParseSigma(value, u.sigmaP, &error);
+      } else if (name == "--monte-carlo") {
+        ok = ParseDraws(value, u.monteCarlo, &error);
+      } else if (name == "--seed") {
+        ok = ParseSeed(value, u.seed, &error);
+        seedGiven = true;
+      } else {
+        int threads = 0;
+        ok = ParseDraws(value, threads, nullptr) && threads <= 1024;
+        if (!ok) error = "the number of threads must be a whole number from 1 to 1024, not '" + value + "'";
+        u.threads = threads;
+      }
+      if (!ok) return UsageError(program, name + ": " + error);
     } else if (arg == "--sheet" || arg.rfind("--sheet=", 0) == 0) {
       if (arg == "--sheet") {
         if (i + 1 >= argc) return UsageError(program, "--sheet needs a sheet name");
@@ -241,6 +294,10 @@ int ProgramMain(const Assemblage& program, int argc, char** argv) {
     } else {
       files.push_back(arg);
     }
+  }
+  if ((seedGiven || options.uncertainty.threads > 0) && options.uncertainty.monteCarlo == 0) {
+    return UsageError(program, std::string(seedGiven ? "--seed" : "--threads") +
+                                   " goes with --monte-carlo");
   }
   if (!std::isnan(options.pt.pressure)) {
     if (!options.pt.on) return UsageError(program, "--pressure goes with --pt");

@@ -42,6 +42,8 @@ struct BatchOptions {
   PlotRenderer* plotter = nullptr;
   TableOptions table;  // --sheet: the sheet of each spreadsheet
   PtSettings pt;       // --pt, --pressure: P and T from the analyses
+  // --sigma-t, --sigma-p, --monte-carlo, --seed, --threads
+  UncertaintySettings uncertainty;
 };
 int RunBatch(const Assemblage& program, const BatchOptions& options,
              const std::vector<std::string>& files, std::FILE* out, std::FILE* err);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@
 
 #include "numeric/fixed_array.h"
 #include "state/assemblage.h"
+#include "state/draw_summary.h"
 #include "state/mineral_state.h"
 
 namespace ormic {
@@ -92,6 +95,24 @@ struct PtSettings {
   double pressure = std::numeric_limits<double>::quiet_NaN();
 };
 
+// The uncertainties of P and T and the Monte-Carlo check, set before a run.
+struct UncertaintySettings {
+  static constexpr int kMaxDraws = 100000;  // draws per sample at most
+  // Run-wide 1 sigma of T (K, the same number in deg C) and P (kbar) for
+  // every sample without its own; NaN: not given.
+  double sigmaT = std::numeric_limits<double>::quiet_NaN();
+  double sigmaP = std::numeric_limits<double>::quiet_NaN();
+  int monteCarlo = 0;       // draws per sample; 0: no check
+  std::uint64_t seed = 1;
+  int threads = 0;          // for the draws; 0: every core
+  bool fromTable = false;   // set by a run whose table gives sigma columns
+
+  bool SigmaGiven() const { return !std::isnan(sigmaT) || !std::isnan(sigmaP); }
+  // Whether the results carry their uncertainties with P and T.
+  bool WithPt() const { return SigmaGiven() || fromTable || monteCarlo > 0; }
+  bool On() const { return WithPt(); }
+};
+
 // How the P and T of a sample came about when they are taken from its
 // analyses.
 struct SamplePt {
@@ -153,6 +174,29 @@ struct LineState {
   Mat covCations;
 };
 
+// The uncertainties of a sample's results with those of its P and T added.
+struct PtUncertainty {
+  double sigmaT = 0;  // K, 1 sigma
+  double sigmaP = 0;  // kbar
+  double covTP = 0;   // K kbar
+  Vec1<double, kMaxReactions> sigma;  // of each log fO2
+  double meanSigma = 0;  // of the weighted mean (scaled by f above 1)
+  double meanFit = 0;    // f of the weighted mean with these covariances
+  double meanSigmaLinear = 0;  // meanSigma before the scaling by f
+  double dfmqSigma = 0;  // of the mean minus the buffer (equilibrium 1 without a mean)
+};
+
+// The Monte-Carlo check of one sample: the weighted mean log fO2 (equilibrium
+// 1 where the method forms no mean) and its distance from the buffer over the
+// draws that gave values.
+struct MonteCarloResult {
+  int draws = 0;
+  int failed = 0;
+  DrawSummary logFO2;
+  DrawSummary dfmq;
+  std::string note;  // why the check and the first-order figures part, if they do
+};
+
 // What is reported of a sample: log fO2 of every equilibrium with its
 // covariances, the buffer and the weighted mean.
 struct Results {
@@ -162,6 +206,8 @@ struct Results {
   double meanSigma = 0;
   double meanFit = 0;
   Mat covLogFO2;
+  PtUncertainty withPt;   // when the run asks for it
+  MonteCarloResult monteCarlo;
 };
 
 // Scratch of the propagation: the input covariances, which inputs and
@@ -197,6 +243,7 @@ struct CalcState {
   int inputPhase[kMaxCapacity + 1] = {};  // the phase whose model reads input j (0: none)
   bool useOldMethod = false;  // the method switch
   PtSettings pt;              // P and T from the analyses
+  UncertaintySettings uncertainty;
 
   const Method& method() const { return assemblage->MethodOf(useOldMethod); }
 

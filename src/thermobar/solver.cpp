@@ -162,14 +162,17 @@ double SpinelTemperature(const SpinelAssemblage& a, Thermometer thermometer, dou
 }
 
 Result SolveGarnet(const GarnetAssemblage& assemblage, Thermometer thermometer, Barometer barometer,
-                   IterationTrace* trace, double startPressureKbar) {
+                   IterationTrace* trace, double startPressureKbar, Offsets offsets) {
   double T = kStartTemperatureK;
   double P = startPressureKbar;
   if (trace) trace->steps = 0;
   for (int k = 1; k <= kMaxSteps; ++k) {
     // The barometer takes the new T, not the previous one.
-    const double nextT = GarnetTemperature(assemblage, thermometer, P);
-    const double nextP = std::isfinite(nextT) ? GarnetPressure(assemblage, barometer, nextT) : kNaN;
+    // An offset of 0 leaves every value as it is.
+    const double nextT = GarnetTemperature(assemblage, thermometer, P) + offsets.temperatureK;
+    const double nextP = std::isfinite(nextT)
+                             ? GarnetPressure(assemblage, barometer, nextT) + offsets.pressureKbar
+                             : kNaN;
     if (trace) {
       trace->temperatureK[k - 1] = nextT;
       trace->pressureKbar[k - 1] = nextP;
@@ -186,14 +189,30 @@ Result SolveGarnet(const GarnetAssemblage& assemblage, Thermometer thermometer, 
 }
 
 Result EvaluateSpinel(const SpinelAssemblage& assemblage, Thermometer thermometer,
-                      double pressureKbar) {
-  const double T = SpinelTemperature(assemblage, thermometer, pressureKbar);
+                      double pressureKbar, Offsets offsets) {
+  const double T = SpinelTemperature(assemblage, thermometer, pressureKbar) + offsets.temperatureK;
   if (!std::isfinite(T) || !std::isfinite(pressureKbar)) return Failed(Status::kNotFinite, 0);
   return Converged(T, pressureKbar, 0);
 }
 
+bool PrepareGarnet(const SampleAnalyses& sample, GarnetAssemblage& out) {
+  if (!CheckInputs(sample, Assemblage::kGarnet).Complete()) return false;
+  out = MakeGarnetAssemblage(Recalculate(Mineral::kGarnet, sample.host),
+                             Recalculate(Mineral::kOrthopyroxene, sample.opx),
+                             Recalculate(Mineral::kOlivine, sample.olivine));
+  return true;
+}
+
+bool PrepareSpinel(const SampleAnalyses& sample, SpinelAssemblage& out) {
+  if (!CheckInputs(sample, Assemblage::kSpinel).Complete()) return false;
+  out = MakeSpinelAssemblage(Recalculate(Mineral::kSpinel, sample.host),
+                             Recalculate(Mineral::kOrthopyroxene, sample.opx),
+                             Recalculate(Mineral::kOlivine, sample.olivine));
+  return true;
+}
+
 Result SolveSample(const SampleAnalyses& sample, const Pairing& pairing,
-                   double spinelPressureKbar) {
+                   double spinelPressureKbar, Offsets offsets) {
   const InputCheck check = CheckInputs(sample, pairing.assemblage);
   Result result;
   if (check.Complete()) {
@@ -203,10 +222,10 @@ Result SolveSample(const SampleAnalyses& sample, const Pairing& pairing,
     const Cations ol = Recalculate(Mineral::kOlivine, sample.olivine);
     if (kind == Assemblage::kGarnet) {
       result = SolveGarnet(MakeGarnetAssemblage(host, opx, ol), pairing.thermometer,
-                           pairing.barometer);
+                           pairing.barometer, nullptr, kStartPressureKbar, offsets);
     } else {
       result = EvaluateSpinel(MakeSpinelAssemblage(host, opx, ol), pairing.thermometer,
-                              spinelPressureKbar);
+                              spinelPressureKbar, offsets);
     }
     if (result.status == Status::kConverged) {
       result.rangesLeft = RangesLeft(pairing, result.temperatureK, result.pressureKbar);

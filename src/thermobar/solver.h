@@ -67,10 +67,23 @@ struct Result {
   std::uint8_t rangesLeft = 0;  // RangeLeft bits of a converged result
 };
 
+// Errors added to each calibration's own result (the thermometer's T, the
+// barometer's P) at every step; a draw of the Monte-Carlo check gives them.
+struct Offsets {
+  double temperatureK = 0;
+  double pressureKbar = 0;
+};
+
 // The solve of one sample: the input check, the recalculation and the P-T
 // solve of the pairing. P is read for the spinel assemblage only.
 Result SolveSample(const SampleAnalyses& sample, const Pairing& pairing,
-                   double spinelPressureKbar = kDefaultSpinelPressureKbar);
+                   double spinelPressureKbar = kDefaultSpinelPressureKbar,
+                   Offsets offsets = {});
+
+// The recalculated minerals of a sample whose analyses are complete, for
+// single calibration evaluations; false when they are not.
+bool PrepareGarnet(const SampleAnalyses& sample, GarnetAssemblage& out);
+bool PrepareSpinel(const SampleAnalyses& sample, SpinelAssemblage& out);
 
 // The steps of a garnet-assemblage solve (tests, diagnostics).
 struct IterationTrace {
@@ -82,10 +95,11 @@ struct IterationTrace {
 // The iteration on a prepared assemblage: T_k = f(P_{k-1}), then P_k = g(T_k),
 // until both |dT| < 0.1 K and |dP| < 0.1 kbar, at most kMaxSteps steps.
 Result SolveGarnet(const GarnetAssemblage& assemblage, Thermometer thermometer, Barometer barometer,
-                   IterationTrace* trace = nullptr, double startPressureKbar = kStartPressureKbar);
+                   IterationTrace* trace = nullptr, double startPressureKbar = kStartPressureKbar,
+                   Offsets offsets = {});
 // One evaluation at the given pressure.
 Result EvaluateSpinel(const SpinelAssemblage& assemblage, Thermometer thermometer,
-                      double pressureKbar);
+                      double pressureKbar, Offsets offsets = {});
 
 // A single calibration at P (kbar) or T (K). A thermometer not offered in the
 // assemblage gives NaN.

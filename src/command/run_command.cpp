@@ -54,8 +54,11 @@ std::string OpenRunInput(SampleReader& in, const std::string& inputPath,
                          const TableOptions& tableOptions, std::vector<std::string>* warnings) {
   if (IsTableFile(inputPath)) {
     std::vector<SampleFacts> facts;
-    in.OpenText(TableSampleText(inputPath, tableOptions, warnings, &facts), inputPath);
+    bool givesSigmas = false;
+    in.OpenText(TableSampleText(inputPath, tableOptions, warnings, &facts, &givesSigmas),
+                inputPath);
     in.SetFacts(std::move(facts));
+    in.SetGivesSigmas(givesSigmas);
   } else {
     in.Open(inputPath);
   }

@@ -246,7 +246,8 @@ py::module_ Pandas() {
 class FrameAnalyses {
  public:
   // With `ptFromAnalyses` a sample may lack its pressure or temperature, and
-  // facts() has what the sample text cannot say.
+  // facts() has what the sample text cannot say; it has it as well when the
+  // frame has a column of sigma T or sigma P (givesSigmas()).
   FrameAnalyses(py::handle analyses, bool ptFromAnalyses)
       : pd_(Pandas()), na_(pd_.attr("NA")) {
     py::object frame;
@@ -274,7 +275,9 @@ class FrameAnalyses {
       }
       rows_ = std::move(*rows);
       if (rows_.rows.empty()) throw InputError("no analyses: the data frame has no rows of them");
-      text_ = SampleTextOfRows(rows_, "", CellNaming::Frame, ptFromAnalyses ? &facts_ : nullptr);
+      givesSigmas_ = GivesSigmas(rows_);
+      text_ = SampleTextOfRows(rows_, "", CellNaming::Frame,
+                               ptFromAnalyses || givesSigmas_ ? &facts_ : nullptr, ptFromAnalyses);
     } catch (const TableError& e) {
       throw InputError(e.what());
     }
@@ -283,6 +286,7 @@ class FrameAnalyses {
   const SheetRows& rows() const { return rows_; }
   const std::string& sampleText() const { return text_; }
   const std::vector<SampleFacts>& facts() const { return facts_; }
+  bool givesSigmas() const { return givesSigmas_; }
 
   // How a warning names a cell.
   std::string Cell(std::size_t row, RowField field, int oxide = 0) const {
@@ -388,6 +392,7 @@ class FrameAnalyses {
   SheetRows rows_;
   std::string text_;
   std::vector<SampleFacts> facts_;
+  bool givesSigmas_ = false;
 };
 
 // Warns of values that run but can hardly be meant: negative oxides, a
@@ -586,6 +591,7 @@ class Session {
         SampleReader in;
         in.OpenText(frame.sampleText(), "analyses");
         in.SetFacts(frame.facts());
+        in.SetGivesSigmas(frame.givesSigmas());
         trial->useOldMethod = oldMethod;
         trial->pt = pt;
         RunPipeline(*trial, in, out, observer);

@@ -125,7 +125,7 @@ std::string RoundTripText(double value) {
 }
 
 std::string SampleFileText(const std::vector<AnalysisRow>& rows,
-                           std::vector<SampleFacts>* facts) {
+                           std::vector<SampleFacts>* facts, bool conditionsOptional) {
   if (facts != nullptr) facts->clear();
   std::string out = kSampleFileHeader;
   out += '\n';
@@ -154,14 +154,24 @@ std::string SampleFileText(const std::vector<AnalysisRow>& rows,
     SampleFacts sampleFacts;
     const double pressure =
         GroupValue(rows, group, &AnalysisRow::pressure, RowField::Pressure, "pressure",
-                   facts != nullptr ? &sampleFacts.pressureLacking : nullptr);
+                   conditionsOptional ? &sampleFacts.pressureLacking : nullptr);
     const double temperature =
         GroupValue(rows, group, &AnalysisRow::temperature, RowField::Temperature, "temperature",
-                   facts != nullptr ? &sampleFacts.temperatureLacking : nullptr);
+                   conditionsOptional ? &sampleFacts.temperatureLacking : nullptr);
     for (std::size_t k = 0; k < kRowsPerSample; ++k) {
       sampleFacts.lines[k].blank = rows[group[k]].blank;
       sampleFacts.lines[k].nio = rows[group[k]].nio;
     }
+    bool sigmaLacking = false;
+    const double sigmaT =
+        GroupValue(rows, group, &AnalysisRow::sigmaTemperature, RowField::SigmaTemperature,
+                   "standard deviation of temperature", &sigmaLacking);
+    if (!sigmaLacking) sampleFacts.sigmaT = sigmaT;
+    sigmaLacking = false;
+    const double sigmaP =
+        GroupValue(rows, group, &AnalysisRow::sigmaPressure, RowField::SigmaPressure,
+                   "standard deviation of pressure", &sigmaLacking);
+    if (!sigmaLacking) sampleFacts.sigmaP = sigmaP;
     if (facts != nullptr) facts->push_back(sampleFacts);
     out += name;
     out += '\n';

@@ -30,10 +30,15 @@ struct AnalysisRow {
   // to P and T from the analyses, for which it is not a reported zero.
   std::uint32_t blank = 0;
   double nio = 0;  // wt %, from a NiO column; 0 where not given
+  // The sample's standard deviations of temperature (K, the same number as
+  // deg C) and pressure (kbar), 1 sigma; empty when the cell is empty or the
+  // table has no such column.
+  std::optional<double> sigmaTemperature;
+  std::optional<double> sigmaPressure;
 };
 
 // The cell of a row that a message names.
-enum class RowField { Sample, Pressure, Temperature, Phase, Oxide };
+enum class RowField { Sample, Pressure, Temperature, Phase, Oxide, SigmaPressure, SigmaTemperature };
 
 // Rows that no sample file can say. The caller names the cell (a spreadsheet
 // cell, a CSV line and column, a data-frame row) and adds the file.
@@ -79,10 +84,14 @@ void FillSampleConditions(std::vector<AnalysisRow>& rows);
 // break, a sample named "*", a value that is not a finite number. No rows
 // give a file with the end marker only.
 //
-// With `facts`, for a run that takes P and T from the analyses, a sample may
-// lack its pressure or temperature (written as 0); `facts` gets what the
-// sample file cannot say of each sample (SampleReader::SetFacts).
+// `facts` gets what the sample file cannot say of each sample
+// (SampleReader::SetFacts): the empty cells, NiO, and the standard deviations
+// of T and P, each from the sample's first row that has one (a later row that
+// has one must agree). With `conditionsOptional`, for a run that takes P and T
+// from the analyses, a sample may lack its pressure or temperature (written
+// as 0, and said by its facts).
 std::string SampleFileText(const std::vector<AnalysisRow>& rows,
-                           std::vector<SampleFacts>* facts = nullptr);
+                           std::vector<SampleFacts>* facts = nullptr,
+                           bool conditionsOptional = false);
 
 }  // namespace ormic

@@ -174,9 +174,10 @@ void TakeWarnings(const TableRowsOfFile& table, std::vector<std::string>* warnin
 }
 
 std::string SampleTextOf(const TableRowsOfFile& table, const std::string& path,
-                         std::vector<SampleFacts>* facts) {
+                         std::vector<SampleFacts>* facts, bool conditionsOptional) {
   try {
-    return SampleTextOfRows(table.rows, table.sheetName, table.naming, facts);
+    return SampleTextOfRows(table.rows, table.sheetName, table.naming, facts,
+                            conditionsOptional);
   } catch (const TableError& e) {
     throw RunError(e.kind(), path, e.line(), e.what());
   }
@@ -206,9 +207,13 @@ std::vector<AnalysisRow> ReadTableBytes(std::string_view bytes, TableKind kind,
 
 std::string TableSampleText(const std::string& path, const TableOptions& options,
                             std::vector<std::string>* warnings,
-                            std::vector<SampleFacts>* facts) {
+                            std::vector<SampleFacts>* facts, bool* givesSigmas) {
   const TableRowsOfFile table = RowsOfFile(path, options);
-  std::string text = SampleTextOf(table, path, options.ptFromAnalyses ? facts : nullptr);
+  const bool sigmas = GivesSigmas(table.rows);
+  std::string text = SampleTextOf(table, path,
+                                  options.ptFromAnalyses || sigmas ? facts : nullptr,
+                                  options.ptFromAnalyses);
+  if (givesSigmas != nullptr) *givesSigmas = sigmas;
   TakeWarnings(table, warnings);
   return text;
 }

@@ -17,7 +17,8 @@ struct TableOptions {
   // file has no sheets and ignores it.
   std::string sheet;
   // For a run that takes P and T from the analyses: a sample may lack its
-  // pressure or temperature, and TableSampleText gives the samples' facts.
+  // pressure or temperature, and TableSampleText gives the samples' facts
+  // (which it gives as well for a table with a column of sigma T or sigma P).
   bool ptFromAnalyses = false;
 };
 
@@ -51,9 +52,13 @@ std::vector<AnalysisRow> ReadTableBytes(std::string_view bytes, TableKind kind,
 // The sample file of the table. Throws RunError as ReadTable does; rows that
 // no sample file can say (a group of other than three rows, a conflicting
 // pressure or temperature, ...) are TableContent errors naming the cell.
+// `facts` gets the samples' facts for a run that takes P and T from the
+// analyses and for a table with a column of sigma T or sigma P (nothing
+// otherwise); `givesSigmas` whether it has such a column.
 std::string TableSampleText(const std::string& path, const TableOptions& options,
                             std::vector<std::string>* warnings = nullptr,
-                            std::vector<SampleFacts>* facts = nullptr);
+                            std::vector<SampleFacts>* facts = nullptr,
+                            bool* givesSigmas = nullptr);
 
 // The phase mapping of tables: garnet/grt/gt, orthopyroxene, olivine,
 // clinopyroxene, spinel/spl and the program's own names, without regard to

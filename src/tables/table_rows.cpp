@@ -239,6 +239,99 @@ std::optional<Unit> UnitOfCell(std::string_view text) {
   return std::nullopt;
 }
 
+// A column of the standard deviations of temperature or of pressure. Its
+// header: a sigma word and the quantity (T, Temperature, P or Pressure),
+// without regard to case, underscores for blanks. Before the quantity "sigma",
+// "σ", "±", "+/-", "err", "1σ", "1 sigma" for 1 sigma and "2σ", "2 sigma",
+// "2s" for 2 sigma ("sigma T", "σT", "+/-P", "2s T"); after it "err", "error",
+// "sigma", "σ" for 1 sigma ("T err", "temperature_sigma"). The header may end
+// with the unit, in parentheses or brackets or as a word of its own
+// ("sigma T (K)", "2σ P [GPa]", "temperature_sigma_C", "pressure_sigma_kbar").
+struct SigmaHeader {
+  bool pressure = false;     // otherwise temperature
+  int sigmas = 1;            // the sigmas a value spans: 1 or 2
+  std::optional<Unit> unit;  // the unit the header names
+};
+
+struct SigmaWord {
+  const char* folded;
+  int sigmas;
+  bool joined;  // may touch the quantity ("σT", "sigmaT"; not "2sT")
+};
+
+constexpr SigmaWord kSigmaPrefixes[] = {
+    {"sigma", 1, true},          {"\xcf\x83", 1, true},        {"\xc2\xb1", 1, true},
+    {"+/-", 1, true},            {"err", 1, false},            {"error", 1, false},
+    {"1\xcf\x83", 1, true},      {"1 \xcf\x83", 1, true},      {"1 sigma", 1, true},
+    {"1sigma", 1, true},         {"2\xcf\x83", 2, true},       {"2 \xcf\x83", 2, true},
+    {"2 sigma", 2, true},        {"2sigma", 2, true},          {"2s", 2, false},
+};
+
+constexpr const char* kSigmaSuffixes[] = {"err", "error", "sigma", "\xcf\x83"};
+
+// Whether a text is the name of pressure (true) or temperature (false).
+std::optional<bool> SigmaQuantityOf(std::string_view text) {
+  if (text == "t" || text == "temperature") return false;
+  if (text == "p" || text == "pressure") return true;
+  return std::nullopt;
+}
+
+// A header without its unit: a sigma word and the quantity.
+std::optional<SigmaHeader> SigmaNameOf(std::string_view text) {
+  for (const SigmaWord& word : kSigmaPrefixes) {
+    const std::string_view w = word.folded;
+    if (text.substr(0, w.size()) != w) continue;
+    std::string_view rest = text.substr(w.size());
+    if (!rest.empty() && rest.front() == ' ') {
+      rest.remove_prefix(1);
+    } else if (!word.joined) {
+      continue;
+    }
+    if (const std::optional<bool> pressure = SigmaQuantityOf(rest)) {
+      return SigmaHeader{*pressure, word.sigmas, std::nullopt};
+    }
+  }
+  for (const std::string_view w : kSigmaSuffixes) {
+    if (text.size() <= w.size() + 1 || text.substr(text.size() - w.size()) != w ||
+        text[text.size() - w.size() - 1] != ' ') {
+      continue;
+    }
+    if (const std::optional<bool> pressure =
+            SigmaQuantityOf(text.substr(0, text.size() - w.size() - 1))) {
+      return SigmaHeader{*pressure, 1, std::nullopt};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<SigmaHeader> SigmaHeaderOf(std::string_view header) {
+  // Folded, underscores as blanks, one blank between words.
+  std::string f;
+  for (char c : Folded(header)) {
+    if (c == '_') c = ' ';
+    if (c == ' ' && (f.empty() || f.back() == ' ')) continue;
+    f += c;
+  }
+  while (!f.empty() && f.back() == ' ') f.pop_back();
+  if (std::optional<SigmaHeader> sigma = SigmaNameOf(f)) return sigma;
+  // The unit: in parentheses or brackets, or the last word.
+  std::size_t unitStart = std::string::npos;
+  if (!f.empty() && (f.back() == ')' || f.back() == ']')) {
+    unitStart = f.rfind(f.back() == ')' ? '(' : '[');
+  } else if (const std::size_t blank = f.rfind(' '); blank != std::string::npos) {
+    unitStart = blank + 1;
+  }
+  if (unitStart == std::string::npos || unitStart == 0) return std::nullopt;
+  const std::optional<Unit> unit = UnitOfCell(std::string_view(f).substr(unitStart));
+  std::optional<SigmaHeader> sigma = SigmaNameOf(Trimmed(std::string_view(f).substr(0, unitStart)));
+  if (!unit || !sigma) return std::nullopt;
+  const bool fits = sigma->pressure ? *unit == Unit::Kbar || *unit == Unit::Gpa
+                                    : *unit == Unit::Celsius || *unit == Unit::Kelvin;
+  if (!fits) return std::nullopt;
+  sigma->unit = unit;
+  return sigma;
+}
+
 // Fields a message names: sample, pressure, temperature, phase, 11 oxides.
 constexpr int kFieldCount = 4 + kOxideCount;
 constexpr int kSampleField = 0;
@@ -535,6 +628,15 @@ struct HeaderColumns {
   bool kelvin = false;
   bool pressureUnitNamed = false;     // by the header: a units row must agree
   bool temperatureUnitNamed = false;
+  // The standard deviations of P and T.
+  struct Sigma {
+    std::int64_t column = -1;
+    int sigmas = 1;          // the sigmas a value spans
+    bool converted = false;  // in GPa; for temperature in K, the same number as deg C
+    bool unitNamed = false;  // by the header
+  };
+  Sigma sigmaPressure;
+  Sigma sigmaTemperature;
   std::vector<ColumnSet> sets;
   std::vector<std::string> setMinerals;  // wide: the mineral of each set
 };
@@ -561,6 +663,14 @@ HeaderColumns ReadHeaderRow(const TableRowCells& header, Layout layout, const Na
     const std::int64_t at = cell.column;
     const HeaderName* name = NameOfHeader(cell.text);
     if (name == nullptr) {
+      if (const std::optional<SigmaHeader> sigma = SigmaHeaderOf(cell.text)) {
+        HeaderColumns::Sigma& c = sigma->pressure ? h.sigmaPressure : h.sigmaTemperature;
+        take(c.column, at, sigma->pressure ? "sigma P" : "sigma T");
+        c.sigmas = sigma->sigmas;
+        c.unitNamed = sigma->unit.has_value();
+        c.converted = sigma->unit == Unit::Gpa || sigma->unit == Unit::Kelvin;
+        continue;
+      }
       if (layout != Layout::Wide) continue;
       const std::optional<TaggedOxide> tagged = TaggedOxideOf(cell.text);
       if (!tagged) continue;
@@ -677,6 +787,11 @@ void TakeUnitsRow(const TableRowCells& row, HeaderColumns& h, const Namer& namer
   condition(h.pressure, h.pressureUnitNamed, h.gigapascal, Unit::Kbar, Unit::Gpa, "pressure");
   condition(h.temperature, h.temperatureUnitNamed, h.kelvin, Unit::Celsius, Unit::Kelvin,
             "temperature");
+  condition(h.sigmaPressure.column, h.sigmaPressure.unitNamed, h.sigmaPressure.converted,
+            Unit::Kbar, Unit::Gpa, "standard deviation of pressure");
+  condition(h.sigmaTemperature.column, h.sigmaTemperature.unitNamed,
+            h.sigmaTemperature.converted, Unit::Celsius, Unit::Kelvin,
+            "standard deviation of temperature");
   for (ColumnSet& set : h.sets) {
     if (const std::optional<Unit> unit = unitAt(set.nioColumn)) {
       if (*unit != Unit::WtPercent && *unit != Unit::Ppm) {
@@ -728,6 +843,8 @@ std::optional<SheetRows> RowsOfSheet(const TableSheet& sheet, CellNaming naming,
   out.sampleColumn = h.sample;
   out.pressureColumn = h.pressure;
   out.temperatureColumn = h.temperature;
+  out.sigmaPressureColumn = h.sigmaPressure.column;
+  out.sigmaTemperatureColumn = h.sigmaTemperature.column;
   out.columnSets = h.sets;
 
   const auto text = [](const TableRowCells& row, std::int64_t column) {
@@ -746,7 +863,8 @@ std::optional<SheetRows> RowsOfSheet(const TableSheet& sheet, CellNaming naming,
   for (auto it = first; it != sheet.rows.end(); ++it) {
     const TableRowCells& row = *it;
     bool empty = text(row, h.sample).empty() && text(row, h.pressure).empty() &&
-                 text(row, h.temperature).empty();
+                 text(row, h.temperature).empty() && text(row, h.sigmaPressure.column).empty() &&
+                 text(row, h.sigmaTemperature.column).empty();
     bool analysis = false;
     for (const ColumnSet& set : h.sets) {
       if (!text(row, set.phaseColumn).empty()) {
@@ -817,6 +935,26 @@ std::optional<SheetRows> RowsOfSheet(const TableSheet& sheet, CellNaming naming,
     }
   };
 
+  // A standard deviation: a number of 0 or more, in kbar (converted from GPa)
+  // or K (the same number as deg C), 1 sigma; none for an empty cell.
+  const auto sigma = [&](const TableRowCells& row, const HeaderColumns::Sigma& c,
+                         bool gigapascal) -> std::optional<double> {
+    const std::string_view t = text(row, c.column);
+    if (t.empty()) return std::nullopt;
+    double value = 0;
+    const NumberRead read = ReadDecimal(t, decimalComma, value);
+    if (read == NumberRead::OutOfRange) {
+      namer.CellError(row.number, c.column, "number out of range " + QuoteToken(std::string(t)));
+    }
+    if (read != NumberRead::Ok || value < 0) {
+      namer.CellError(row.number, c.column,
+                      "a standard deviation must be a number of 0 or more, not " +
+                          QuoteToken(std::string(t)));
+    }
+    if (gigapascal) value = RoundedTo(value * 10, ConvertedDecimals(t, -1, 0));
+    return (value + 0.0) / c.sigmas;  // + 0.0: no -0
+  };
+
   for (const TableRowCells* it : rows) {
     const TableRowCells& row = *it;
     AnalysisRow r;
@@ -833,6 +971,8 @@ std::optional<SheetRows> RowsOfSheet(const TableSheet& sheet, CellNaming naming,
       const double value = number(row, h.temperature, t);
       r.temperature = h.kelvin ? RoundedTo(value - 273.15, ConvertedDecimals(t, 0, 2)) : value;
     }
+    r.sigmaPressure = sigma(row, h.sigmaPressure, h.sigmaPressure.converted);
+    r.sigmaTemperature = sigma(row, h.sigmaTemperature, false);
     if (!out.wide) {
       const TableCell* phaseCell = CellAt(row, h.sets[0].phaseColumn);
       r.phase = TablePhaseName(phaseCell == nullptr ? std::string_view() : phaseCell->text);
@@ -886,6 +1026,8 @@ std::int64_t ColumnOfField(const SheetRows& rows, std::size_t row, RowField fiel
     case RowField::Sample: break;
     case RowField::Pressure: return rows.pressureColumn;
     case RowField::Temperature: return rows.temperatureColumn;
+    case RowField::SigmaPressure: return rows.sigmaPressureColumn;
+    case RowField::SigmaTemperature: return rows.sigmaTemperatureColumn;
     case RowField::Phase:
       if (set.phaseColumn >= 0) return set.phaseColumn;
       break;
@@ -912,9 +1054,10 @@ std::string CellOfRow(const SheetRows& rows, const std::string& sheetName, CellN
 }
 
 std::string SampleTextOfRows(const SheetRows& rows, const std::string& sheetName,
-                             CellNaming naming, std::vector<SampleFacts>* facts) {
+                             CellNaming naming, std::vector<SampleFacts>* facts,
+                             bool conditionsOptional) {
   try {
-    return SampleFileText(rows.rows, facts);
+    return SampleFileText(rows.rows, facts, conditionsOptional);
   } catch (const RowError& e) {
     const Namer namer(naming, sheetName, rows.headers, rows.rowLabels);
     namer.CellError(rows.rowNumbers.at(e.row()), ColumnOfField(rows, e.row(), e.field(), e.oxide()),

@@ -55,12 +55,20 @@ struct SheetRows {
   std::int64_t sampleColumn = -1;
   std::int64_t pressureColumn = -1;
   std::int64_t temperatureColumn = -1;
+  std::int64_t sigmaPressureColumn = -1;     // standard deviations of P and T
+  std::int64_t sigmaTemperatureColumn = -1;
   std::vector<ColumnSet> columnSets;  // long: one; wide: one per mineral
   std::vector<std::string> headers;   // header text of each column, as written
   std::vector<std::string> rowLabels;  // a data frame's, see TableSheet
   // About rows that were not read (notes below the data), for the user.
   std::vector<std::string> warnings;
 };
+
+// Whether the sheet has a column of the standard deviation of temperature or
+// of pressure (SampleReader::SetGivesSigmas).
+inline bool GivesSigmas(const SheetRows& rows) {
+  return rows.sigmaPressureColumn >= 0 || rows.sigmaTemperatureColumn >= 0;
+}
 
 // True when the sheet has a header row: a row with a sample, a phase and a
 // SiO2 column (long layout), or with a sample column, no phase column and a
@@ -81,8 +89,9 @@ std::string CellOfRow(const SheetRows& rows, const std::string& sheetName, CellN
                       std::size_t row, RowField field, int oxide = 0);
 
 // The sample file of the rows; a RowError becomes a TableError naming its
-// cell. `facts` as for SampleFileText.
+// cell. `facts` and `conditionsOptional` as for SampleFileText.
 std::string SampleTextOfRows(const SheetRows& rows, const std::string& sheetName,
-                             CellNaming naming, std::vector<SampleFacts>* facts = nullptr);
+                             CellNaming naming, std::vector<SampleFacts>* facts = nullptr,
+                             bool conditionsOptional = false);
 
 }  // namespace ormic

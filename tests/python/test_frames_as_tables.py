@@ -157,3 +157,33 @@ def test_integer_and_nullable_columns_are_numbers():
     typed.loc[1, "K2O"] = pd.NA
     pd.testing.assert_frame_equal(ormic.vantor(typed), ormic.vantor(frame))
     assert typed["temperature_C"].dtype != np.float64
+
+
+def with_sigmas(frame, temperature, pressure):
+    """The frame with a sample's 1 sigma of T and P on its first row."""
+    first = frame.index % 3 == 0
+    return frame.assign(temperature_sigma_C=[temperature if f else math.nan for f in first],
+                        pressure_sigma_kbar=[pressure if f else math.nan for f in first])
+
+
+@pytest.mark.parametrize("pt", [None, "NG09:NG85"])
+def test_sigma_columns_of_a_frame_are_read(pt):
+    # Read as a table's sigma T and sigma P are; the results are those of the
+    # frame without them.
+    frame = garnet_frame()
+    sigmas = with_sigmas(frame, 25.0, 1.5)
+    pd.testing.assert_frame_equal(ormic.vantor(sigmas, pt=pt), ormic.vantor(frame, pt=pt))
+
+
+@pytest.mark.parametrize("column, value", [
+    ("temperature_sigma_C", -5.0),
+    ("pressure_sigma_kbar", "abc"),
+])
+def test_a_sigma_no_standard_deviation_can_have_is_refused_naming_its_cell(column, value):
+    frame = with_sigmas(garnet_frame(), 25.0, 1.5).astype({column: object})
+    frame.loc[3, column] = value
+    shown = "-5" if value == -5.0 else value
+    with pytest.raises(ormic.InputError,
+                       match=rf'^row 3, column {column}: a standard deviation must be a number '
+                             rf'of 0 or more, not "{shown}"$'):
+        ormic.vantor(frame)

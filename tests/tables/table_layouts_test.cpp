@@ -5,11 +5,14 @@
 // sample; in .csv, .xlsx and .ods alike.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "assemblages/assemblages.h"
+#include "input/sample_reader.h"
 #include "numeric/number_text.h"
 #include "run/run_error.h"
 #include "support/report_of_text.h"
@@ -283,6 +286,220 @@ TEST_F(TableLayoutTest, ErrorMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     EXPECT_EQ(ErrorOf("a.csv", c.text), c.message);
+  }
+}
+
+// A table of one sample with columns of the standard deviations of T and P
+// after T, their values on the sample's first row (a units row under the
+// header when `units` has cells).
+Grid SigmaGrid(const std::vector<std::string>& headers, const std::vector<std::string>& units,
+               const std::vector<std::string>& values) {
+  Grid grid = {{"Sample", "P", "T"}};
+  grid[0].insert(grid[0].end(), headers.begin(), headers.end());
+  grid[0].push_back("Phase");
+  grid[0].insert(grid[0].end(), kOxides.begin(), kOxides.end());
+  if (!units.empty()) {
+    std::vector<std::string> row = {"", "kbar", "C"};
+    row.insert(row.end(), units.begin(), units.end());
+    grid.push_back(row);
+  }
+  const std::pair<const char*, const char*> minerals[] = {
+      {"g", kGarnet}, {"opx", kOpx}, {"ol", kOl}};
+  for (std::size_t k = 0; k < std::size(minerals); ++k) {
+    std::vector<std::string> row = {"A1", k == 0 ? "40" : "", k == 0 ? "1200" : ""};
+    for (std::size_t c = 0; c < headers.size(); ++c) row.push_back(k == 0 ? values[c] : "");
+    row.push_back(minerals[k].first);
+    std::string oxides = minerals[k].second;
+    for (std::size_t at = 0; at != std::string::npos;) {
+      const std::size_t comma = oxides.find(',', at);
+      row.push_back(oxides.substr(at, comma == std::string::npos ? comma : comma - at));
+      at = comma == std::string::npos ? comma : comma + 1;
+    }
+    grid.push_back(row);
+  }
+  return grid;
+}
+
+// The standard deviations of T (K, the same number as deg C) and P (kbar)
+// reach the samples' facts as 1 sigma: 2 sigma halved, GPa in kbar, no
+// 273.15 for kelvin; in every format, with P and T from the analyses or not.
+TEST_F(TableLayoutTest, SigmaColumnsGiveTheSamplesFacts) {
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::vector<std::string> headers;
+    std::vector<std::string> units;  // a units row's cells under them
+    std::vector<std::string> values;
+    double sigmaT;
+    double sigmaP;
+  };
+  const Case cases[] = {
+      {{"sigma T", "sigma P"}, {}, {"10", "0.5"}, 10, 0.5},
+      {{"\xcf\x83T", "\xcf\x83 P"}, {}, {"12.5", "1"}, 12.5, 1},
+      {{"SIGMA_T", "Sigma_P"}, {}, {"10", "0.5"}, 10, 0.5},
+      {{"\xc2\xb1T", "+/-P"}, {}, {"10", "0.5"}, 10, 0.5},
+      {{"T err", "P error"}, {}, {"10", "0.5"}, 10, 0.5},
+      {{"err T", "P err (kbar)"}, {}, {"10", "0.5"}, 10, 0.5},
+      {{"1\xcf\x83 T", "1 sigma P"}, {}, {"10", "0.5"}, 10, 0.5},
+      {{"2\xcf\x83 T", "2 sigma P"}, {}, {"20", "1"}, 10, 0.5},
+      {{"2sigma T", "2s P"}, {}, {"25", "0.3"}, 12.5, 0.15},
+      {{"sigma T (K)", "sigma P (GPa)"}, {}, {"15", "0.03"}, 15, 0.3},
+      {{"2\xcf\x83 T [K]", "2 sigma P (GPa)"}, {}, {"30", "0.05"}, 15, 0.25},
+      {{"sigma T (\xc2\xb0" "C)", "sigma P (kbar)"}, {}, {"15", "0.3"}, 15, 0.3},
+      {{"temperature_sigma_C", "pressure_sigma_kbar"}, {}, {"15", "0.3"}, 15, 0.3},
+      {{"sigma_T_K", "sigma_P_GPa"}, {}, {"15", "0.03"}, 15, 0.3},
+      // The units of a units row; kelvin as they are.
+      {{"sigma T", "sigma P"}, {"K", "GPa"}, {"15", "0.03"}, 15, 0.3},
+      {{"2s T", "2s P"}, {"(K)", "[GPa]"}, {"30", "0.06"}, 15, 0.3},
+      {{"sigma T (K)", "sigma P"}, {"K", "kbar"}, {"15", "0.3"}, 15, 0.3},
+      // An empty cell gives none; a column of one of them only.
+      {{"sigma T", "sigma P"}, {}, {"", "0.5"}, none, 0.5},
+      {{"T err"}, {}, {"0"}, 0, none},
+      {{"sigma P"}, {}, {"7e-1"}, none, 0.7},
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& h : c.headers) what += "[" + h + "] ";
+    const Grid grid = SigmaGrid(c.headers, c.units, c.values);
+    const std::pair<const char*, std::string> files[] = {
+        {"s.csv", CsvOf(grid)}, {"s.xlsx", XlsxOf(grid)}, {"s.ods", OdsOf(grid)}};
+    for (const auto& [file, bytes] : files) {
+      for (const bool ptFromAnalyses : {false, true}) {
+        SCOPED_TRACE(what + file + (ptFromAnalyses ? ", P and T from the analyses" : ""));
+        TableOptions options;
+        options.ptFromAnalyses = ptFromAnalyses;
+        std::vector<SampleFacts> facts;
+        bool givesSigmas = false;
+        EXPECT_EQ(TableSampleText(Write(file, bytes), options, nullptr, &facts, &givesSigmas),
+                  kSampleHeader + Block("A1", "40 1200") + "*\n");
+        EXPECT_TRUE(givesSigmas);
+        ASSERT_EQ(facts.size(), 1u);
+        if (std::isnan(c.sigmaT)) {
+          EXPECT_TRUE(std::isnan(facts[0].sigmaT)) << facts[0].sigmaT;
+        } else {
+          EXPECT_EQ(facts[0].sigmaT, c.sigmaT);
+        }
+        if (std::isnan(c.sigmaP)) {
+          EXPECT_TRUE(std::isnan(facts[0].sigmaP)) << facts[0].sigmaP;
+        } else {
+          EXPECT_EQ(facts[0].sigmaP, c.sigmaP);
+        }
+        EXPECT_FALSE(facts[0].pressureLacking);
+        EXPECT_FALSE(facts[0].temperatureLacking);
+      }
+    }
+  }
+}
+
+// The wide layout has a sample's standard deviations on its row; the long
+// one on any of its rows, as its P and T.
+TEST_F(TableLayoutTest, SigmaColumnsInBothLayouts) {
+  const std::string wide =
+      "Sample,P,T,2s T,sigma P (GPa),GT_SiO2,GT_FeO,OPX_SiO2,OPX_FeO,OL_SiO2,OL_FeO\n"
+      "A1,40,1200,30,0.05,41.5,7.5,55,5.6,40.8,8.9\n"
+      "B2,35,1100,,0.1,41.5,7.5,55,5.6,40.8,8.9\n";
+  // sigma T on the sample's second row, sigma P on its third.
+  const std::string later = "Sample,P,T,sigma T,sigma P,Phase,SiO2,FeO\n"
+                            "A1,40,1200,,,g,41.5,7.5\n"
+                            "A1,,,20,,opx,55,5.6\n"
+                            "A1,,,,0.4,ol,40.8,8.9\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::pair<double, double>> sigmas;  // T, P of each sample
+  };
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"wide", wide, {{15, 0.5}, {none, 1}}},
+      {"long, on later rows", later, {{20, 0.4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<SampleFacts> facts;
+    bool givesSigmas = false;
+    TableSampleText(Write("l.csv", c.text), {}, nullptr, &facts, &givesSigmas);
+    EXPECT_TRUE(givesSigmas);
+    ASSERT_EQ(facts.size(), c.sigmas.size());
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+      const auto [t, p] = c.sigmas[i];
+      EXPECT_TRUE(std::isnan(t) ? std::isnan(facts[i].sigmaT) : facts[i].sigmaT == t)
+          << i << ": " << facts[i].sigmaT;
+      EXPECT_TRUE(std::isnan(p) ? std::isnan(facts[i].sigmaP) : facts[i].sigmaP == p)
+          << i << ": " << facts[i].sigmaP;
+    }
+  }
+}
+
+// Without a column of them nothing changes: no facts unless P and T come
+// from the analyses, and there without standard deviations. Headers that
+// merely resemble one are other columns.
+TEST_F(TableLayoutTest, TablesWithoutSigmaColumns) {
+  const std::string rows = std::string("A1,40,1200,g,") + kGarnet + ",5\nA1,,,opx," + kOpx +
+                           ",5\nA1,,,ol," + kOl + ",5\n";
+  for (const char* header : {"Total", "sigma", "2sT", "1st", "sigma X", "sigma T (GPa)",
+                             "sigma P (K)", "sigma T P", "Ts", "error"}) {
+    for (const bool ptFromAnalyses : {false, true}) {
+      SCOPED_TRACE(std::string(header) + (ptFromAnalyses ? ", P and T from the analyses" : ""));
+      std::string head = kHeader;
+      head.insert(head.size() - 1, std::string(",") + header);
+      TableOptions options;
+      options.ptFromAnalyses = ptFromAnalyses;
+      std::vector<SampleFacts> facts;
+      bool givesSigmas = true;
+      EXPECT_EQ(TableSampleText(Write("w.csv", head + rows), options, nullptr, &facts,
+                                &givesSigmas),
+                kSampleHeader + Block("A1", "40 1200") + "*\n");
+      EXPECT_FALSE(givesSigmas);
+      if (ptFromAnalyses) {
+        ASSERT_EQ(facts.size(), 1u);
+        EXPECT_TRUE(std::isnan(facts[0].sigmaT));
+        EXPECT_TRUE(std::isnan(facts[0].sigmaP));
+      } else {
+        EXPECT_TRUE(facts.empty());
+      }
+    }
+  }
+}
+
+TEST_F(TableLayoutTest, SigmaColumnErrors) {
+  const auto table = [](const std::string& headers, const std::string& units,
+                        const std::string& first, const std::string& second = ",") {
+    std::string text = "Sample,P,T," + headers + ",Phase,SiO2\n";
+    if (!units.empty()) text += ",,," + units + ",,\n";
+    return text + "A1,40,1200," + first + ",g,41.5\nA1,,," + second + ",opx,55\nA1,,,,,ol,40.8\n";
+  };
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a.csv", table("sigma T,sigma P", "", "abc,0.5"),
+       "a.csv:2: sigma T: a standard deviation must be a number of 0 or more, not \"abc\""},
+      {"a.csv", table("sigma T,2s P (GPa)", "", "10,-0.1"),
+       "a.csv:2: 2s P (GPa): a standard deviation must be a number of 0 or more, not \"-0.1\""},
+      {"a.csv", table("sigma T,sigma P", "", "n.d.,"),
+       "a.csv:2: sigma T: a standard deviation must be a number of 0 or more, not \"n.d.\""},
+      {"a.csv", table("T err,sigma P", "", "1e999,"),
+       "a.csv:2: T err: number out of range \"1e999\""},
+      {"a.xlsx", XlsxOf({{"Sample", "P", "T", "Phase", "SiO2", "sigma T"},
+                          {"A1", "40", "1200", "g", "41.5", "-5"}}),
+       "a.xlsx: Sheet1!F2: a standard deviation must be a number of 0 or more, not \"-5\""},
+      // A later row must say what the first said.
+      {"a.csv", table("sigma T,sigma P", "", "10,0.5", "12,"),
+       "a.csv:3: sigma T: standard deviation of temperature 12 differs from 10 given for "
+       "sample \"A1\""},
+      // Units that do not fit, or say otherwise than the header.
+      {"a.csv", table("sigma T,sigma P", "K,C", "10,0.5"),
+       "a.csv:2: sigma P: a standard deviation of pressure in \"C\": the programs read kbar "
+       "or GPa"},
+      {"a.csv", table("sigma T,sigma P (kbar)", ",GPa", "10,0.5"),
+       "a.csv:2: sigma P (kbar): the units row says GPa, the header kbar"},
+      {"a.csv", table("sigma T,2s T", "", "10,20"),
+       "a.csv:1: two sigma T columns: column 4 (sigma T) and column 5 (2s T)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(ErrorOf(c.file, c.text), c.message);
   }
 }
 

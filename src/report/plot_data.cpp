@@ -80,4 +80,40 @@ std::string PlotPointText(const PlotData& data, const PlotSample& s, int equilib
   return text;
 }
 
+std::string_view ErrorBarsLabel(ErrorBars bars) {
+  switch (bars) {
+    case ErrorBars::kWithPt: return "± 1σ with P and T";
+    case ErrorBars::kMonteCarlo: return "Monte-Carlo 16–84 %";
+    case ErrorBars::kFirstOrder: break;
+  }
+  return "± 1σ (first order)";
+}
+
+std::string_view ErrorBarsKey(ErrorBars bars) {
+  switch (bars) {
+    case ErrorBars::kWithPt: return "with-pt";
+    case ErrorBars::kMonteCarlo: return "monte-carlo";
+    case ErrorBars::kFirstOrder: break;
+  }
+  return "first-order";
+}
+
+bool PlotSample::ErrorBar(ErrorBars bars, double& low, double& high) const {
+  switch (bars) {
+    case ErrorBars::kFirstOrder:
+      low = deltaFmq - sigma;
+      high = deltaFmq + sigma;
+      break;
+    case ErrorBars::kWithPt:
+      low = deltaFmq - sigmaPt;
+      high = deltaFmq + sigmaPt;
+      break;
+    case ErrorBars::kMonteCarlo:
+      low = mcLow;
+      high = mcHigh;
+      break;
+  }
+  return std::isfinite(low) && std::isfinite(high) && high > low;
+}
+
 }  // namespace ormic

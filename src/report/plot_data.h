@@ -21,6 +21,16 @@ namespace ormic {
 // What the plot's x axis shows.
 enum class PlotAxis : std::uint8_t { kPressure, kTemperature };
 
+// What the error bars of the main points show: the first-order 1 sigma, the
+// same with the uncertainties of P and T, or the Monte-Carlo 16-84 % range.
+enum class ErrorBars : std::uint8_t { kFirstOrder, kWithPt, kMonteCarlo };
+inline constexpr int kErrorBarChoices = 3;
+// "± 1σ (first order)", "± 1σ with P and T", "Monte-Carlo 16–84 %", by
+// ErrorBars value.
+std::string_view ErrorBarsLabel(ErrorBars bars);
+// The key a shell stores or passes: "first-order", "with-pt", "monte-carlo".
+std::string_view ErrorBarsKey(ErrorBars bars);
+
 struct PlotSample {
   std::string name;  // as read
   double pressure = 0;  // kbar
@@ -32,9 +42,17 @@ struct PlotSample {
   double sigma = 0;
   // ΔFMQ of equilibrium k at [k - 1]; NaN where the method reports none.
   std::array<double, kMaxReactions> equilibriumDeltaFmq{};
+  // With the uncertainties of P and T: the 1 sigma of the main point's ΔFMQ
+  // with them, and the Monte-Carlo 16 and 84 % points of ΔFMQ; NaN without.
+  double sigmaPt = std::numeric_limits<double>::quiet_NaN();
+  double mcLow = std::numeric_limits<double>::quiet_NaN();
+  double mcHigh = std::numeric_limits<double>::quiet_NaN();
 
   // Its place on the x axis.
   double X(PlotAxis axis) const { return axis == PlotAxis::kTemperature ? temperature : pressure; }
+  // The error bar of the main point, low and high ΔFMQ; false where the
+  // sample has none of that kind.
+  bool ErrorBar(ErrorBars bars, double& low, double& high) const;
 };
 
 struct PlotData {
@@ -68,6 +86,11 @@ inline PlotSample PlotSampleFrom(const SampleResults& r) {
   } else if (!r.assemblage->MethodOf(r.oldMethod).formsMean && r.equilibrium(1).reported) {
     s.deltaFmq = r.equilibrium(1).deltaFmq;
     s.sigma = r.equilibrium(1).sigma;
+  }
+  if (r.uncertaintyOn && std::isfinite(s.deltaFmq)) s.sigmaPt = r.meanDeltaFmqSigmaPt;
+  if (r.monteCarloOn && r.mcDraws > 0) {
+    s.mcLow = r.mcDeltaFmq.percentile[1];
+    s.mcHigh = r.mcDeltaFmq.percentile[3];
   }
   return s;
 }

@@ -32,8 +32,8 @@ void PrintUsage(const Assemblage& program, std::FILE* to) {
   std::fprintf(to,
                "Usage: %s                      open the window\n"
                "       %s --batch [--old-method] [--csv] [--plot PLOT] [--sheet NAME]\n"
-               "                 [--pt [PAIRING]] [--pressure KBAR] [--sigma-t K] [--sigma-p KBAR]\n"
-               "                 [--monte-carlo N [--seed S] [--threads N]] FILE...\n"
+               "                 [--pt [PAIRING]] [--pressure KBAR] [--sigma-pt] [--sigma-t K]\n"
+               "                 [--sigma-p KBAR] [--monte-carlo N [--seed S] [--threads N]] FILE...\n"
                "\n"
                "Computes log fO2 for every sample of each FILE and writes its report\n"
                "beside it (xeno.txt -> xeno_o.txt), as the window's Run command does.\n"
@@ -56,12 +56,14 @@ void PrintUsage(const Assemblage& program, std::FILE* to) {
                "                 thermometer alone, see below; --pt list shows the choices\n"
                "  --pressure KBAR with --pt, the pressure of a table without a P column\n"
                "                 (spinel peridotite; 15 kbar without it)\n"
-               "  --sigma-t K    the uncertainty (1 sigma) of T, in K or deg C, of every sample\n"
-               "                 without its own (a table's sigma T column); every result\n"
-               "                 then gets an uncertainty with P and T (R1_sigma_pt, ...)\n"
-               "  --sigma-p KBAR the same for P, in kbar. With --pt, sigma T and P come\n"
-               "                 from the thermobarometers; these stand in where a\n"
-               "                 calibration publishes none\n"
+               "  --sigma-pt     give every result its uncertainty with those of P and T\n"
+               "                 (R1_sigma_pt, ..., mean_sigma_pt, mean_dFMQ_sigma_pt):\n"
+               "                 with --pt from the thermobarometers, else from a table's\n"
+               "                 sigma T and sigma P columns and the two options below\n"
+               "  --sigma-t K    the 1 sigma of T, in K or deg C, of every sample without\n"
+               "                 its own; with --pt, where a thermometer publishes none\n"
+               "  --sigma-p KBAR the same for P, in kbar (implies --sigma-pt, as do the\n"
+               "                 table's columns and --monte-carlo)\n"
                "  --monte-carlo N  check the first-order uncertainties with N draws per\n"
                "                 sample (1 to %d): analyses, H constants, T and P perturbed\n"
                "  --seed S       the draws' seed (default 1): the same seed gives the same\n"
@@ -250,6 +252,8 @@ int ProgramMain(const Assemblage& program, int argc, char** argv) {
         return UsageError(program, "--pressure needs a pressure in kbar above 0, not '" + value + "'");
       }
       options.pt.pressure = kbar;
+    } else if (arg == "--sigma-pt") {
+      options.uncertainty.withPt = true;
     } else if (const char* option = UncertaintyOption(arg)) {
       std::string value;
       const std::string name(option);

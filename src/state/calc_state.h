@@ -106,10 +106,13 @@ struct UncertaintySettings {
   std::uint64_t seed = 1;
   int threads = 0;          // for the draws; 0: every core
   bool fromTable = false;   // set by a run whose table gives sigma columns
+  // Asked for without a sigma (with P and T from the analyses, whose errors
+  // the thermobarometers give).
+  bool withPt = false;
 
   bool SigmaGiven() const { return !std::isnan(sigmaT) || !std::isnan(sigmaP); }
   // Whether the results carry their uncertainties with P and T.
-  bool WithPt() const { return SigmaGiven() || fromTable || monteCarlo > 0; }
+  bool WithPt() const { return withPt || SigmaGiven() || fromTable || monteCarlo > 0; }
   bool On() const { return WithPt(); }
 };
 

@@ -16,6 +16,9 @@ class Xoshiro256 {
  public:
   // The four words of the state from splitmix64 on `seed`.
   explicit Xoshiro256(std::uint64_t seed);
+  // A given state (not all zero).
+  Xoshiro256(std::uint64_t s0, std::uint64_t s1, std::uint64_t s2, std::uint64_t s3)
+      : s_{s0, s1, s2, s3} {}
   std::uint64_t Next();
   // Uniform in [0, 1) on the 2^-53 grid.
   double Uniform();

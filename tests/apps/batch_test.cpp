@@ -162,6 +162,26 @@ TEST_F(BatchTest, UsageErrors) {
       {"--batch --plot=.png a.txt", 2,
        "vantor: --plot needs a file name ending in .png or .svg, not '.png'\n"},
       {"--batch a.txt --plot", 2, "vantor: --plot needs a file name\n"},
+      {"--batch --sigma-t -5 a.txt", 2,
+       "vantor: --sigma-t: a standard deviation must be a number of 0 or more, not '-5'\n"},
+      {"--batch --sigma-p=abc a.txt", 2,
+       "vantor: --sigma-p: a standard deviation must be a number of 0 or more, not 'abc'\n"},
+      {"--batch --sigma-t nan a.txt", 2,
+       "vantor: --sigma-t: a standard deviation must be a number of 0 or more, not 'nan'\n"},
+      {"--batch --monte-carlo 0 a.txt", 2,
+       "vantor: --monte-carlo: the number of Monte-Carlo draws must be a whole number from 1 to "
+       "100000, not '0'\n"},
+      {"--batch --monte-carlo 100001 a.txt", 2,
+       "vantor: --monte-carlo: the number of Monte-Carlo draws must be a whole number from 1 to "
+       "100000, not '100001'\n"},
+      {"--batch --monte-carlo 2.5 a.txt", 2,
+       "vantor: --monte-carlo: the number of Monte-Carlo draws must be a whole number"},
+      {"--batch --monte-carlo 10 --seed -1 a.txt", 2,
+       "vantor: --seed: the seed must be a whole number from 0 to 18446744073709551615, not '-1'\n"},
+      {"--batch --seed 3 a.txt", 2, "vantor: --seed goes with --monte-carlo\n"},
+      {"--batch --monte-carlo 10 --threads 0 a.txt", 2,
+       "vantor: --threads: the number of threads must be a whole number from 1 to 1024, not '0'\n"},
+      {"--batch a.txt --sigma-t", 2, "vantor: --sigma-t needs a value\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -177,7 +197,8 @@ TEST_F(BatchTest, UsageErrors) {
   const Result help = RunProgram("brenmar", "--help", dir_);
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("brenmar --batch [--old-method] [--csv] [--plot PLOT] [--sheet NAME]\n"
-                          "                 [--pt [PAIRING]] [--pressure KBAR] FILE..."),
+                          "                 [--pt [PAIRING]] [--pressure KBAR] [--sigma-pt] [--sigma-t K]\n"
+                          "                 [--sigma-p KBAR] [--monte-carlo N [--seed S] [--threads N]] FILE..."),
             std::string::npos);
   EXPECT_NE(help.out.find("BA91 (default)"), std::string::npos);
   const Result version = RunProgram("vantor", "--version", dir_);

@@ -51,16 +51,31 @@ def read_samples(
     InputError ("FILE:LINE: cause") for a file the programs would stop at,
     FileNotFoundError and other OSErrors for a file that cannot be read."""
 
-def vantor(analyses: Analyses, method: VantorMethod = "2016", pt: PtChoice = None) -> pandas.DataFrame:
+def vantor(analyses: Analyses, method: VantorMethod = "2016", pt: PtChoice = None,
+           sigma_pt: Optional[bool] = None, sigma_t: Optional[float] = None,
+           sigma_p: Optional[float] = None, monte_carlo: Optional[int] = None,
+           seed: Optional[int] = None, threads: Optional[int] = None) -> pandas.DataFrame:
     """Garnet peridotite: one row per sample with the columns of the --csv
     results table (program, method, method_key, sample, pressure_kbar,
     temperature_C, R1_logfO2, R1_sigma, R1_dFMQ ... R4_dFMQ, FMQ_logfO2,
     mean_logfO2, mean_sigma, mean_dFMQ, mean_f, fit_limit, fit_ok, warnings,
     withheld) and warnings_list; NaN where the table has an empty field (a
     withheld sample has no results, and the reason in withheld). A fresh
-    calculation state per call."""
+    calculation state per call.
 
-def brenmar(analyses: Analyses, method: BrenmarMethod = "2016", pt: PtChoice = None) -> pandas.DataFrame:
+    sigma_pt=True, sigma_t (K, 1 sigma), sigma_p (kbar) or a frame's
+    temperature_sigma_C / pressure_sigma_kbar columns add the uncertainties
+    of P and T: columns temperature_sigma_C, pressure_sigma_kbar,
+    R1_sigma_pt ..., mean_sigma_pt, mean_fit_pt, mean_dFMQ_sigma_pt (with
+    pt=, sigma T and P come from the thermobarometers). monte_carlo=N adds
+    the Monte-Carlo check (mc_n, mc_failed, mc_mean_logfO2_mean, _sd, _p2_5,
+    _p16, _p50, _p84, _p97_5, the same for mc_mean_dFMQ_, and mc_note), the
+    same numbers for a seed on every platform and any number of threads."""
+
+def brenmar(analyses: Analyses, method: BrenmarMethod = "2016", pt: PtChoice = None,
+            sigma_pt: Optional[bool] = None, sigma_t: Optional[float] = None,
+            sigma_p: Optional[float] = None, monte_carlo: Optional[int] = None,
+            seed: Optional[int] = None, threads: Optional[int] = None) -> pandas.DataFrame:
     """Spinel peridotite: as vantor(), with the equilibria R1-R3."""
 
 def pt(analyses: Analyses, program: Program = "vantor", pair: Optional[str] = None) -> pandas.DataFrame:
@@ -70,7 +85,9 @@ def pt(analyses: Analyses, program: Program = "vantor", pair: Optional[str] = No
     pressure_given_kbar, temperature_given_C and warnings."""
 
 def report(analyses: Analyses, program: Program = "vantor", method: Optional[Method] = None,
-           pt: PtChoice = None) -> str:
+           pt: PtChoice = None, sigma_pt: Optional[bool] = None, sigma_t: Optional[float] = None,
+           sigma_p: Optional[float] = None, monte_carlo: Optional[int] = None,
+           seed: Optional[int] = None, threads: Optional[int] = None) -> str:
     """The report text, byte for byte what the program writes for the
     equivalent sample file. A fresh calculation state per call."""
 
@@ -87,8 +104,12 @@ class Session:
     def program(self) -> Program:
         """"vantor" or "brenmar"."""
     def run(self, analyses: Analyses, method: Optional[Method] = None,
-            pt: PtChoice = None) -> pandas.DataFrame:
+            pt: PtChoice = None, sigma_pt: Optional[bool] = None, sigma_t: Optional[float] = None,
+            sigma_p: Optional[float] = None, monte_carlo: Optional[int] = None,
+            seed: Optional[int] = None, threads: Optional[int] = None) -> pandas.DataFrame:
         """One run in this state; the results as vantor() / brenmar() give them."""
     def report(self, analyses: Analyses, method: Optional[Method] = None,
-               pt: PtChoice = None) -> str:
+               pt: PtChoice = None, sigma_pt: Optional[bool] = None, sigma_t: Optional[float] = None,
+               sigma_p: Optional[float] = None, monte_carlo: Optional[int] = None,
+               seed: Optional[int] = None, threads: Optional[int] = None) -> str:
         """One run in this state; the report text as report() gives it."""

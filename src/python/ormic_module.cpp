@@ -33,6 +33,7 @@
 #include "numeric/number_text.h"
 #include "oxybar/pipeline.h"
 #include "oxybar/pt.h"
+#include "oxybar/uncertainty.h"
 #include "python/analysis_input.h"
 #include "report/report_writer.h"
 #include "report/results_table.h"
@@ -201,6 +202,68 @@ PtSettings PtArgument(const Assemblage& a, const py::object& value) {
   std::string error;
   if (pt.on && !CheckPtPairing(a, pt.pairing, &error)) throw py::value_error("pt: " + error);
   return pt;
+}
+
+// The uncertainties of a run: sigma_pt (a bool), sigma_t and sigma_p (numbers
+// of 0 or more, K and kbar), monte_carlo (draws), seed and threads (ints);
+// None leaves each out. The core checks the values and words the errors.
+UncertaintySettings UncertaintyArguments(const py::object& sigmaPt, const py::object& sigmaT,
+                                         const py::object& sigmaP, const py::object& draws,
+                                         const py::object& seed, const py::object& threads) {
+  UncertaintySettings u;
+  const auto given = [](const py::object& v) { return v && !v.is_none(); };
+  const auto fail = [](const char* name, const std::string& error) {
+    throw py::value_error(std::string(name) + ": " + error);
+  };
+  if (given(sigmaPt)) {
+    if (!PyBool_Check(sigmaPt.ptr())) RaiseTypeError("sigma_pt must be True, False or None");
+    u.withPt = sigmaPt.ptr() == Py_True;
+  }
+  const auto sigma = [&](const py::object& v, const char* name, double& out) {
+    if (!given(v)) return;
+    if (PyBool_Check(v.ptr()) || !(PyLong_Check(v.ptr()) || PyFloat_Check(v.ptr()))) {
+      RaiseTypeError(std::string(name) + " must be a number, not " +
+                     std::string(py::str(py::type::of(v).attr("__name__"))));
+    }
+    std::string error;
+    if (!ParseSigma(std::string(py::repr(v)), out, &error)) fail(name, error);
+  };
+  sigma(sigmaT, "sigma_t", u.sigmaT);
+  sigma(sigmaP, "sigma_p", u.sigmaP);
+  const auto whole = [&](const py::object& v, const char* name) {
+    if (PyBool_Check(v.ptr()) || !PyLong_Check(v.ptr())) {
+      RaiseTypeError(std::string(name) + " must be an int, not " +
+                     std::string(py::str(py::type::of(v).attr("__name__"))));
+    }
+    return std::string(py::str(v));
+  };
+  if (given(draws)) {
+    std::string error;
+    if (!ParseDraws(whole(draws, "monte_carlo"), u.monteCarlo, &error)) fail("monte_carlo", error);
+  }
+  if (given(seed)) {
+    std::string error;
+    if (!ParseSeed(whole(seed, "seed"), u.seed, &error)) fail("seed", error);
+    if (u.monteCarlo == 0) fail("seed", "goes with monte_carlo");
+  }
+  if (given(threads)) {
+    int n = 0;
+    const std::string text = whole(threads, "threads");
+    if (!ParseDraws(text, n, nullptr) || n > 1024) {
+      fail("threads", "the number of threads must be a whole number from 1 to 1024, not '" +
+                          text + "'");
+    }
+    if (u.monteCarlo == 0) fail("threads", "goes with monte_carlo");
+    u.threads = n;
+  }
+  return u;
+}
+
+
+// The uncertainty arguments from parameter `first` on (sigma_pt first).
+UncertaintySettings UncertaintyOf(const Arguments& given, std::size_t first) {
+  return UncertaintyArguments(given[first], given[first + 1], given[first + 2], given[first + 3],
+                              given[first + 4], given[first + 5]);
 }
 
 // ---------------------------------------------------------------------------
@@ -455,6 +518,13 @@ class ResultFrame : public SampleObserver {
   ResultFrame(const Assemblage& a, bool pt) : options_(Options(pt)), columns_(ResultColumns(a, options_)) {
     values_.resize(columns_.size());
   }
+  // The columns of the run of this state, before it starts.
+  void Configure(const CalcState& st) {
+    options_ = ResultOptionsFor(st, true);
+    columns_ = ResultColumns(*st.assemblage, options_);
+    values_.assign(columns_.size(), Values{});
+    rows_ = 0;
+  }
 
   void OnSampleResults(const CalcState& st) override {
     Collector collector{*this};
@@ -556,24 +626,27 @@ class Session {
 
   const Assemblage& program() const { return *state_->assemblage; }
 
-  py::object Run(py::handle analyses, const py::object& method, const py::object& pt) {
+  py::object Run(py::handle analyses, const py::object& method, const py::object& pt,
+                 const UncertaintySettings& uncertainty = {}) {
     const PtSettings settings = PtArgument(program(), pt);
     ResultFrame results(program(), settings.on);
-    Calculate(analyses, method, settings, nullptr, &results);
+    Calculate(analyses, method, settings, uncertainty, nullptr, &results);
     return results.ToFrame();
   }
 
-  py::str Report(py::handle analyses, const py::object& method, const py::object& pt) {
+  py::str Report(py::handle analyses, const py::object& method, const py::object& pt,
+                 const UncertaintySettings& uncertainty = {}) {
     const PtSettings settings = PtArgument(program(), pt);
     ReportWriter out;
     out.CreateInMemory();
-    Calculate(analyses, method, settings, &out, nullptr);
+    Calculate(analyses, method, settings, uncertainty, &out, nullptr);
     return ToPython(out.text());
   }
 
  private:
   void Calculate(py::handle analyses, const py::object& method, const PtSettings& pt,
-                 ReportWriter* report, SampleObserver* observer) {
+                 const UncertaintySettings& uncertainty, ReportWriter* report,
+                 ResultFrame* observer) {
     const bool oldMethod = IsOldMethod(program(), method);
     const FrameAnalyses frame(analyses, pt.on);
     for (const std::string& w : frame.rows().warnings) Warn(w);
@@ -594,6 +667,9 @@ class Session {
         in.SetGivesSigmas(frame.givesSigmas());
         trial->useOldMethod = oldMethod;
         trial->pt = pt;
+        trial->uncertainty = uncertainty;
+        trial->uncertainty.fromTable = in.GivesSigmas();
+        if (observer != nullptr) observer->Configure(*trial);
         RunPipeline(*trial, in, out, observer);
         phases = MissingPhaseWarning(*trial, Assemblages());
         if (!phases.noResults) state_ = std::move(trial);
@@ -810,7 +886,9 @@ std::string ProgramDoc(const Assemblage& a) {
     columns += c.name;
   }
   std::string doc(a.name);
-  doc.append("(analyses, method='").append(a.methods[0].key).append("', pt=None)\n--\n\n");
+  doc.append("(analyses, method='")
+      .append(a.methods[0].key)
+      .append("', pt=None, sigma_pt=None, sigma_t=None, sigma_p=None, monte_carlo=None, seed=None, threads=None)\n--\n\n");
   doc.append(a.description);
   doc.append(
       ": computes every sample of the analyses (a data frame as read_samples\n"
@@ -830,7 +908,19 @@ std::string ProgramDoc(const Assemblage& a) {
       "; the first is the default.\npt: None or False for P and T as given; True or a pairing "
       "(see ormic.pt())\nto take them from the analyses, which adds the columns pt_pair, "
       "pt_status,\npt_iterations, pressure_given_kbar and temperature_given_C after "
-      "withheld.\nRaises InputError for analyses no sample file can say, or in "
+      "withheld.\n"
+      "sigma_pt: True adds the uncertainties of P and T to every result, as do\n"
+      "sigma_t (K, 1 sigma) and sigma_p (kbar) for every sample without its own\n"
+      "(a frame's temperature_sigma_C and pressure_sigma_kbar columns): columns\n"
+      "temperature_sigma_C, pressure_sigma_kbar, R1_sigma_pt ..., mean_sigma_pt,\n"
+      "mean_fit_pt and mean_dFMQ_sigma_pt; with pt= sigma T and P come from the\n"
+      "thermobarometers, sigma_t and sigma_p standing in where a calibration\n"
+      "publishes none.\nmonte_carlo: N draws per sample (1 to 100000) check the "
+      "first order: columns\nmc_n, mc_failed (the share of draws that gave no value), "
+      "mc_mean_logfO2_mean,\n_sd, _p2_5, _p16, _p50, _p84, _p97_5, the same for "
+      "mc_mean_dFMQ_, and mc_note;\nseed (default 1) gives the same numbers on every "
+      "platform, whatever threads\n(default: every core).\n"
+      "Raises InputError for analyses no sample file can say, or in "
       "which no sample\nnames a phase the program needs (no sample could have results), "
       "ValueError\nfor an unknown method, TypeError for a method that is not a str. The\n"
       "calculation runs without the GIL.");
@@ -849,7 +939,7 @@ and temperature_C (the values a run with pt= uses: those given where the
 solve failed), pressure_given_kbar, temperature_given_C and warnings.
 Raises ValueError for a pairing the program does not offer.)";
 
-constexpr const char* kReportDoc = R"(report(analyses, program='vantor', method=None, pt=None)
+constexpr const char* kReportDoc = R"(report(analyses, program='vantor', method=None, pt=None, sigma_pt=None, sigma_t=None, sigma_p=None, monte_carlo=None, seed=None, threads=None)
 --
 
 The report text of the analyses, computed in a fresh calculation state: byte
@@ -861,6 +951,8 @@ method: a key of the program's methods ("2016", "1995" for vantor, "2016",
 pt: None or False for the pressure and temperature the analyses give; True
 or a pairing ("NG09:NG85", "HA84:BKN", "BA91", ...) to take them from the
 analyses (see pt()); the report head names the pairing.
+sigma_pt, sigma_t, sigma_p, monte_carlo, seed, threads: as for vantor(); the
+report gets a head line naming them and a "P,T" (and "MC") line per sample.
 Raises InputError for analyses no sample file can say or with which no
 sample could have results, ValueError for an unknown program or method. The
 calculation runs without the GIL.)";
@@ -885,13 +977,13 @@ constexpr const char* kSessionInitDoc = R"(__init__(self, program='vantor')
 
 A fresh calculation state of the program ("vantor" or "brenmar").)";
 
-constexpr const char* kSessionRunDoc = R"(run(self, analyses, method=None, pt=None)
+constexpr const char* kSessionRunDoc = R"(run(self, analyses, method=None, pt=None, sigma_pt=None, sigma_t=None, sigma_p=None, monte_carlo=None, seed=None, threads=None)
 --
 
 One run in this session's state; the results as vantor() / brenmar() give
 them. A run that raises leaves the state as it was.)";
 
-constexpr const char* kSessionReportDoc = R"(report(self, analyses, method=None, pt=None)
+constexpr const char* kSessionReportDoc = R"(report(self, analyses, method=None, pt=None, sigma_pt=None, sigma_t=None, sigma_p=None, monte_carlo=None, seed=None, threads=None)
 --
 
 One run in this session's state; the report text as report() gives it.)";
@@ -927,17 +1019,23 @@ PYBIND11_MODULE(ormic, m) {
     m.def(
         name.c_str(),
         [a, name](const py::args& args, const py::kwargs& kwargs) {
-          const Arguments given(name.c_str(), args, kwargs, {"analyses", "method", "pt"}, 1);
-          return Session(*a).Run(given[0], given[1], given[2]);
+          const Arguments given(name.c_str(), args, kwargs,
+                                {"analyses", "method", "pt", "sigma_pt", "sigma_t", "sigma_p",
+                                 "monte_carlo", "seed", "threads"},
+                                1);
+          return Session(*a).Run(given[0], given[1], given[2], UncertaintyOf(given, 3));
         },
         doc.c_str());
   }
   m.def(
       "report",
       [](const py::args& args, const py::kwargs& kwargs) {
-        const Arguments given("report", args, kwargs, {"analyses", "program", "method", "pt"},
+        const Arguments given("report", args, kwargs,
+                              {"analyses", "program", "method", "pt", "sigma_pt", "sigma_t",
+                               "sigma_p", "monte_carlo", "seed", "threads"},
                               1);
-        return Session(ProgramArgument(given[1])).Report(given[0], given[2], given[3]);
+        return Session(ProgramArgument(given[1]))
+            .Report(given[0], given[2], given[3], UncertaintyOf(given, 4));
       },
       kReportDoc);
   m.def(
@@ -970,15 +1068,21 @@ PYBIND11_MODULE(ormic, m) {
       .def(
           "run",
           [](Session& s, const py::args& args, const py::kwargs& kwargs) {
-            const Arguments given("run", args, kwargs, {"analyses", "method", "pt"}, 1);
-            return s.Run(given[0], given[1], given[2]);
+            const Arguments given("run", args, kwargs,
+                                  {"analyses", "method", "pt", "sigma_pt", "sigma_t", "sigma_p",
+                                   "monte_carlo", "seed", "threads"},
+                                  1);
+            return s.Run(given[0], given[1], given[2], UncertaintyOf(given, 3));
           },
           kSessionRunDoc)
       .def(
           "report",
           [](Session& s, const py::args& args, const py::kwargs& kwargs) {
-            const Arguments given("report", args, kwargs, {"analyses", "method", "pt"}, 1);
-            return s.Report(given[0], given[1], given[2]);
+            const Arguments given("report", args, kwargs,
+                                  {"analyses", "method", "pt", "sigma_pt", "sigma_t", "sigma_p",
+                                   "monte_carlo", "seed", "threads"},
+                                  1);
+            return s.Report(given[0], given[1], given[2], UncertaintyOf(given, 3));
           },
           kSessionReportDoc)
       .def("__repr__", [](const Session& s) {

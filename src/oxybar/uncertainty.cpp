@@ -10,6 +10,7 @@
 
 #include "chem/oxides.h"
 #include "numeric/extended.h"
+#include "numeric/number_text.h"
 #include "oxybar/equilibria.h"
 #include "oxybar/pipeline.h"
 #include "report/number_format.h"
@@ -559,8 +560,7 @@ std::string_view Trimmed(std::string_view text) {
 bool ParseSigma(std::string_view text, double& value, std::string* error) {
   const std::string_view t = Trimmed(text);
   double x = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), x);
-  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(x) || x < 0) {
+  if (t.empty() || !ParseDouble(t.data(), t.data() + t.size(), x) || !std::isfinite(x) || x < 0) {
     if (error != nullptr) {
       *error = "a standard deviation must be a number of 0 or more, not '" + std::string(text) + "'";
     }

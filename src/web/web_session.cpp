@@ -23,8 +23,12 @@
 //                                    the report begins, and whether its
 //                                    weighted mean's f is within the
 //                                    method's limit (1, 0; NaN: no mean)
-//   Module.onPlotPoint(name, pressure, deltaFmq, sigma, [r1..r4], temperature)
-//                                    per sample with results
+//   Module.onPlotPoint(name, pressure, deltaFmq, sigma, [r1..r4], temperature,
+//                      [low, high of each kind of error bar])
+//                                    per sample with results; the bars in
+//                                    the order of ErrorBars (ormic_describe's
+//                                    errorBars), NaN where the sample has none
+//                                    of that kind
 //   Module.onProgress(samples, bytesRead, fileBytes)
 //                                    every 64 samples (reported or not);
 //                                    returning true cancels the run before
@@ -56,6 +60,7 @@
 #include "input/sample_reader.h"
 #include "assemblages/assemblages.h"
 #include "oxybar/pt.h"
+#include "oxybar/uncertainty.h"
 #include "report/plot_data.h"
 #include "report/report_writer.h"
 #include "report/results_csv.h"
@@ -72,14 +77,15 @@ EM_JS(void, ormic_table_row, (const char* data, int size, const double* facts, i
   Module.onTableRow(HEAPU8.subarray(data, data + size), HEAPF64.subarray(facts >> 3, (facts >> 3) + 2 * count));
 });
 // `count` points: their names at the offsets `nameAt` (each ended by a zero
-// byte), eight values each (pressure, deltaFmq, sigma, r1..r4, temperature).
+// byte), `stride` values each (pressure, deltaFmq, sigma, r1..r4,
+// temperature, then the low and high ΔFMQ of each kind of error bar).
 EM_JS(void, ormic_plot_points, (const char* names, const std::uint32_t* nameAt, const double* values,
-                                int count), {
+                                int count, int stride), {
   for (var i = 0; i < count; ++i) {
-    var v = (values >> 3) + 8 * i;
+    var v = (values >> 3) + stride * i;
     Module.onPlotPoint(UTF8ToString(names + HEAPU32[(nameAt >> 2) + i]), HEAPF64[v], HEAPF64[v + 1],
                        HEAPF64[v + 2], [HEAPF64[v + 3], HEAPF64[v + 4], HEAPF64[v + 5], HEAPF64[v + 6]],
-                       HEAPF64[v + 7]);
+                       HEAPF64[v + 7], Array.from(HEAPF64.subarray(v + 8, v + stride)));
   }
 });
 EM_JS(int, ormic_progress, (double samples, double bytesRead, double fileBytes), {
@@ -154,12 +160,14 @@ std::int64_t& SessionSamples(const Assemblage& a) {
 // each row; the run's warnings are counted as the rows go.
 class TableRows : public SampleObserver {
  public:
-  TableRows(const Assemblage& a, bool pt) : assemblage_(a), pt_(pt) {}
+  explicit TableRows(const CalcState& st) : state_(st) {}
   void OnRunStart(const std::string& reportPath) override {
     reportFile = reportPath;
     cancellable = true;
-    // At once: it tells the page that the report exists.
-    const std::string header = CsvHeader(assemblage_, ResultOptions{.pt = pt_}) + "\r\n";
+    // At once: it tells the page that the report exists. Its groups of
+    // columns are the run's (known once the input is open: a table may give
+    // sigma columns).
+    const std::string header = CsvHeader(*state_.assemblage, ResultOptionsFor(state_)) + "\r\n";
     ormic_table_row(header.data(), static_cast<int>(header.size()), nullptr, 0);
   }
   void OnSampleResults(const CalcState& st) override {
@@ -192,8 +200,7 @@ class TableRows : public SampleObserver {
   std::int64_t samples() const { return samples_; }
 
  private:
-  const Assemblage& assemblage_;
-  bool pt_;
+  const CalcState& state_;
   std::string rows_;
   std::vector<double> facts_;
   std::uint64_t sampleStart_ = 0;  // the first sample's part begins with the report
@@ -203,6 +210,9 @@ class TableRows : public SampleObserver {
 // The plot's points for the page, in batches; a withheld sample has none.
 class PlotPoints : public SampleObserver {
  public:
+  // The values of a point: eight, then two per kind of error bar.
+  static constexpr int kPointValues = 8 + 2 * kErrorBarChoices;
+
   void OnSampleResults(const CalcState& st) override {
     const SampleResults r = ExtractSampleResults(st);
     if (r.Withheld()) return;
@@ -213,6 +223,15 @@ class PlotPoints : public SampleObserver {
     values_.insert(values_.end(), {p.pressure, p.deltaFmq, p.sigma, p.equilibriumDeltaFmq[0],
                                    p.equilibriumDeltaFmq[1], p.equilibriumDeltaFmq[2],
                                    p.equilibriumDeltaFmq[3], p.temperature});
+    for (int k = 0; k < kErrorBarChoices; ++k) {
+      double low = 0;
+      double high = 0;
+      if (!p.ErrorBar(static_cast<ErrorBars>(k), low, high)) {
+        low = high = std::numeric_limits<double>::quiet_NaN();
+      }
+      values_.push_back(low);
+      values_.push_back(high);
+    }
   }
   bool OnSampleDone(const RunProgress& progress) override {
     if ((progress.samples & 63) == 0) Flush();
@@ -220,7 +239,8 @@ class PlotPoints : public SampleObserver {
   }
   void Flush() {
     if (!nameAt_.empty()) {
-      ormic_plot_points(names_.data(), nameAt_.data(), values_.data(), static_cast<int>(nameAt_.size()));
+      ormic_plot_points(names_.data(), nameAt_.data(), values_.data(), static_cast<int>(nameAt_.size()),
+                        kPointValues);
     }
     names_.clear();
     nameAt_.clear();
@@ -311,6 +331,35 @@ void AppendJsonList(std::string& out, const Range& items, Each each) {
 RunWarnings runWarnings;
 WithheldCount withheldCount;
 
+// The run-wide uncertainty settings as the page's fields give them: each
+// field's text (empty: not given), read as the batch program reads the
+// option's value. Field 0 sigma T (K), 1 sigma P (kbar), 2 Monte-Carlo
+// draws, 3 seed. Returns false with the core's message for a bad one.
+enum UncertaintyField { kSigmaT, kSigmaP, kDraws, kSeed, kUncertaintyFields };
+bool ReadUncertaintyField(int field, const char* text, UncertaintySettings& u, std::string* error) {
+  if (text == nullptr || *text == '\0') return true;
+  switch (field) {
+    case kSigmaT: return ParseSigma(text, u.sigmaT, error);
+    case kSigmaP: return ParseSigma(text, u.sigmaP, error);
+    case kDraws: return ParseDraws(text, u.monteCarlo, error);
+    case kSeed: return ParseSeed(text, u.seed, error);
+    default: return true;
+  }
+}
+
+// The legend of the plot's main points with error bars of a kind: the
+// plot's own ("Weighted mean ± 1σ") for the first-order ones, else the main
+// point with the bars' label ("Weighted mean, Monte-Carlo 16–84 %").
+std::string MainSeriesWithBars(const PlotLabels& labels, ErrorBars bars) {
+  if (bars == ErrorBars::kFirstOrder) return labels.mainSeries;
+  std::string text = labels.mainPoint;
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  const std::string_view label = ErrorBarsLabel(bars);
+  text += label.rfind("±", 0) == 0 ? " " : ", ";
+  text += label;
+  return text;
+}
+
 std::string lastError;
 std::string lastErrorPath;
 int lastErrorLine = 0;
@@ -345,7 +394,7 @@ EMSCRIPTEN_KEEPALIVE int ormic_run(const char* program, int oldMethod, const cha
   reportFile.clear();
   cancellable = false;
   warningTally.Clear();
-  TableRows rows(*assemblage, st.pt.on);
+  TableRows rows(st);
   PlotPoints points;
   PageProgress progress;
   runWarnings.Clear();
@@ -410,16 +459,67 @@ EMSCRIPTEN_KEEPALIVE int ormic_set_pt(const char* program, const char* pairing, 
   return 0;
 }
 
+// The uncertainties of the program's next runs, as the batch program's
+// --sigma-pt (`withPt` non-zero), --sigma-t K, --sigma-p KBAR, --monte-carlo
+// N and --seed S give them: each a text as typed, empty (or null) for an
+// option not given (no sigma, no Monte-Carlo check, seed 1). The draws run
+// on the one thread of the module. Returns "" when the settings are usable
+// (and takes them), else the core's message on the first bad field (the
+// settings are then left as they were); "no program NAME" for a program
+// that does not exist. A reset keeps the choice.
+EMSCRIPTEN_KEEPALIVE const char* ormic_set_uncertainty(const char* program, const char* sigmaT,
+                                                       const char* sigmaP, int withPt,
+                                                       const char* draws, const char* seed) {
+  using namespace ormic;
+  answer.clear();
+  const Assemblage* assemblage = FindAssemblage(program);
+  if (assemblage == nullptr) {
+    answer = "no program " + std::string(program == nullptr ? "" : program);
+    return answer.c_str();
+  }
+  UncertaintySettings u;
+  const char* texts[kUncertaintyFields] = {sigmaT, sigmaP, draws, seed};
+  for (int field = 0; field < kUncertaintyFields; ++field) {
+    if (!ReadUncertaintyField(field, texts[field], u, &answer)) return answer.c_str();
+  }
+  u.withPt = withPt != 0;
+  UncertaintySettings& kept = State(*assemblage).uncertainty;
+  u.fromTable = kept.fromTable;  // the last run's, until the next run reads its input
+  kept = u;
+  return answer.c_str();
+}
+
+// What is wrong with one field of the uncertainty settings (0 sigma T, 1
+// sigma P, 2 Monte-Carlo draws, 3 seed; empty text: not given): the core's
+// message, or "" when the text is usable.
+EMSCRIPTEN_KEEPALIVE const char* ormic_uncertainty_error(int field, const char* text) {
+  using namespace ormic;
+  answer.clear();
+  UncertaintySettings u;
+  ReadUncertaintyField(field, text, u, &answer);
+  return answer.c_str();
+}
+
 // Forgets what every program has stored from earlier runs, as a page that
 // has just opened: the next run starts from a new calculation state.
 EMSCRIPTEN_KEEPALIVE void ormic_reset() {
   using namespace ormic;
-  // The choice of P and T is the page's, not what runs stored.
-  std::vector<std::pair<const Assemblage*, PtSettings>> kept;
-  for (const auto& st : states) kept.emplace_back(st->assemblage, st->pt);
+  // The choices of P and T and of the uncertainties are the page's, not
+  // what runs stored.
+  struct Kept {
+    const Assemblage* assemblage;
+    PtSettings pt;
+    UncertaintySettings uncertainty;
+  };
+  std::vector<Kept> kept;
+  for (const auto& st : states) kept.push_back({st->assemblage, st->pt, st->uncertainty});
   states.clear();
   sessionSamples.clear();
-  for (const auto& [a, pt] : kept) State(*a).pt = pt;
+  for (const Kept& k : kept) {
+    CalcState& st = State(*k.assemblage);
+    st.pt = k.pt;
+    st.uncertainty = k.uncertainty;
+  }
 }
 
 // The line that tells that the next run of a program uses what its earlier
@@ -442,9 +542,13 @@ EMSCRIPTEN_KEEPALIVE const char* ormic_warning_summary() {
 
 // What the page shows that the calculation defines, as JSON: the version;
 // the most rows the results on screen show (screenRows);
+// the uncertainty settings (maxDraws, the most Monte-Carlo draws; seed, the
+// default seed as text; errorBars, the kinds of the plot's error bars in the
+// order of the points' bars: key and label);
 // every program with its description, phases (name, mineral), bundled
 // example, methods (key, name, the fit limit of the weighted mean, the
-// plot's labels), reactions, results columns and the columns shown on
+// plot's labels, with the main series' legend for each kind of error bar
+// in mainWithBars), reactions, results columns and the columns shown on
 // screen (heading; value, sigma: indices into the columns; decimals, -1 for
 // the value as the table has it; fit: f against its limit); and for every
 // error kind (index = kind as ormic_error_kind gives it, 0: none) the error
@@ -455,6 +559,18 @@ EMSCRIPTEN_KEEPALIVE const char* ormic_describe() {
   out = "{\"version\":";
   AppendJsonString(out, ORMIC_VERSION);
   out += ",\"screenRows\":" + std::to_string(kScreenRowLimit);
+  out += ",\"uncertainty\":{\"maxDraws\":" + std::to_string(UncertaintySettings::kMaxDraws) +
+         ",\"seed\":\"" + std::to_string(UncertaintySettings{}.seed) + "\",\"errorBars\":[";
+  for (int k = 0; k < kErrorBarChoices; ++k) {
+    const auto bars = static_cast<ErrorBars>(k);
+    if (k > 0) out += ',';
+    out += "{\"key\":";
+    AppendJsonString(out, ErrorBarsKey(bars));
+    out += ",\"label\":";
+    AppendJsonString(out, ErrorBarsLabel(bars));
+    out += '}';
+  }
+  out += "]}";
   out += ",\"programs\":";
   AppendJsonList(out, Assemblages(), [&](const Assemblage* a) {
     out += "{\"name\":";
@@ -505,6 +621,12 @@ EMSCRIPTEN_KEEPALIVE const char* ormic_describe() {
       AppendJsonString(out, labels.yAxis);
       out += ",\"main\":";
       AppendJsonString(out, labels.mainSeries);
+      out += ",\"mainWithBars\":[";
+      for (int k = 0; k < kErrorBarChoices; ++k) {
+        if (k > 0) out += ',';
+        AppendJsonString(out, MainSeriesWithBars(labels, static_cast<ErrorBars>(k)));
+      }
+      out += ']';
       out += ",\"showsMean\":";
       out += m.formsMean ? "true" : "false";
       out += ",\"equilibria\":";

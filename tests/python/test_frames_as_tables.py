@@ -168,11 +168,19 @@ def with_sigmas(frame, temperature, pressure):
 
 @pytest.mark.parametrize("pt", [None, "NG09:NG85"])
 def test_sigma_columns_of_a_frame_are_read(pt):
-    # Read as a table's sigma T and sigma P are; the results are those of the
-    # frame without them.
+    # Read as a table's sigma T and sigma P are: the results are those of the
+    # frame without them, with the uncertainties of P and T added.
     frame = garnet_frame()
-    sigmas = with_sigmas(frame, 25.0, 1.5)
-    pd.testing.assert_frame_equal(ormic.vantor(sigmas, pt=pt), ormic.vantor(frame, pt=pt))
+    plain = ormic.vantor(frame, pt=pt)
+    with_sigmas_frame = ormic.vantor(with_sigmas(frame, 25.0, 1.5), pt=pt)
+    pd.testing.assert_frame_equal(with_sigmas_frame[list(plain.columns)], plain)
+    given = with_sigmas_frame.dropna(subset=["mean_logfO2"])
+    assert len(given) > 0
+    if pt is None:
+        assert (given.temperature_sigma_C == 25).all() and (given.pressure_sigma_kbar == 1.5).all()
+    else:  # from the thermobarometers, NG09's own 35 K among them
+        assert (given.temperature_sigma_C > 35).all()
+    assert (given.mean_sigma_pt >= given.mean_sigma).all()
 
 
 @pytest.mark.parametrize("column, value", [

@@ -330,7 +330,8 @@ def test_unknown_programs_and_methods_are_value_errors(call):
 @pytest.mark.parametrize("call, message", [
     (lambda a: ormic.vantor(a, method=2016), "method must be a str such as \"2016\", not int"),
     (lambda a: ormic.vantor(a, methd="1995"), "vantor() got an unexpected keyword argument 'methd'"),
-    (lambda a: ormic.report(a, "vantor", "2016", None, 1), "report() takes at most 4 arguments (5 given)"),
+    (lambda a: ormic.report(a, "vantor", "2016", None, None, None, None, None, None, None, 1),
+     "report() takes at most 10 arguments (11 given)"),
     (lambda a: ormic.Session("vantor").run(a, "2016", method="1995"),
      "run() got multiple values for argument 'method'"),
     (lambda a: ormic.brenmar(), "brenmar() missing required argument 'analyses'"),
@@ -348,14 +349,14 @@ def test_wrong_calls_are_short_type_errors(call, message):
 def test_functions_have_signatures_and_a_version():
     expected = {
         ormic.read_samples: "(path, program='vantor', sheet=None)",
-        ormic.vantor: "(analyses, method='2016', pt=None)",
-        ormic.brenmar: "(analyses, method='2016', pt=None)",
-        ormic.report: "(analyses, program='vantor', method=None, pt=None)",
+        ormic.vantor: "(analyses, method='2016', pt=None, sigma_pt=None, sigma_t=None, sigma_p=None, monte_carlo=None, seed=None, threads=None)",
+        ormic.brenmar: "(analyses, method='2016', pt=None, sigma_pt=None, sigma_t=None, sigma_p=None, monte_carlo=None, seed=None, threads=None)",
+        ormic.report: "(analyses, program='vantor', method=None, pt=None, sigma_pt=None, sigma_t=None, sigma_p=None, monte_carlo=None, seed=None, threads=None)",
         ormic.pt: "(analyses, program='vantor', pair=None)",
         ormic.reactions: "(program='vantor', method=None)",
         ormic.Session: "(program='vantor')",
-        ormic.Session("vantor").run: "(analyses, method=None, pt=None)",
-        ormic.Session("vantor").report: "(analyses, method=None, pt=None)",
+        ormic.Session("vantor").run: "(analyses, method=None, pt=None, sigma_pt=None, sigma_t=None, sigma_p=None, monte_carlo=None, seed=None, threads=None)",
+        ormic.Session("vantor").report: "(analyses, method=None, pt=None, sigma_pt=None, sigma_t=None, sigma_p=None, monte_carlo=None, seed=None, threads=None)",
     }
     for function, signature in expected.items():
         assert str(inspect.signature(function)) == signature, function

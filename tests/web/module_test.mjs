@@ -5,7 +5,7 @@
 // the golden reports under both methods, one session carries its state from
 // run to run, failed runs give the desktop's messages and statuses, and the
 // functions the page's worker calls: cancel, the report's name, errors of a
-// table.
+// table, the uncertainty settings with their columns and error bars.
 // Usage: node module_test.mjs SOURCE_DIR MODULE_JS
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -316,4 +316,109 @@ test('what the page shows beside the report: where each row\'s sample begins, f 
   }
   assert.deepEqual(described.programs[1].phases.map((ph) => ph.name), ['sp', 'opx', 'ol']);
   assert.deepEqual(described.programs.map((p) => p.methods.map((m) => m.fitLimit)), [['1.61', null], ['1.73', null]]);
+});
+
+test('the uncertainty settings: read as the batch program reads them; the table\'s columns and the plot\'s ' +
+     'error bars follow them, and a reset keeps them', async () => {
+  const createOrmic = createRequire(import.meta.url)(path.resolve(moduleJs));
+  let header = null;
+  let rows = [];
+  let points = [];
+  const ormic = await createOrmic({
+    wasmBinary: fs.readFileSync(path.resolve(moduleJs).replace(/\.js$/, '.wasm')),
+    onReportPiece() {},
+    onTableRow(bytes, facts) {
+      const text = Buffer.from(bytes).toString('utf8');
+      if (facts && facts.length > 0) rows.push(...text.split('\r\n').slice(0, -1));
+      else header = text.replace(/\r\n$/, '');
+    },
+    onPlotPoint(name, pressure, deltaFmq, sigma, equilibria, temperature, bars) {
+      points.push({ deltaFmq, sigma, bars });
+    },
+    onProgress() { return false; },
+  });
+  const dir = fs.mkdtempSync(path.join(work, 'sigma-'));
+  ormic.FS.mkdir('/u');
+  ormic.FS.mount(ormic.FS.filesystems.NODEFS, { root: dir }, '/u');
+  fs.copyFileSync(path.join(source, 'examples', 'garnet_peridotite.txt'), path.join(dir, 'garnet.txt'));
+  const run = () => {
+    header = null;
+    rows = [];
+    points = [];
+    return ormic.ccall('ormic_run', 'number', ['string', 'number', 'string', 'string', 'number'],
+                       ['vantor', 0, '/u/garnet.txt', '', 0]);
+  };
+  const fieldError = (field, text) => ormic.UTF8ToString(
+    ormic.ccall('ormic_uncertainty_error', 'number', ['number', 'string'], [field, text]));
+  const set = (program, sigmaT, sigmaP, withPt, draws, seed) => ormic.UTF8ToString(
+    ormic.ccall('ormic_set_uncertainty', 'number', ['string', 'string', 'string', 'number', 'string', 'string'],
+                [program, sigmaT, sigmaP, withPt, draws, seed]));
+  const described = JSON.parse(ormic.UTF8ToString(ormic._ormic_describe()));
+  const { maxDraws, seed, errorBars } = described.uncertainty;
+  assert.deepEqual(errorBars.map((b) => b.key), ['first-order', 'with-pt', 'monte-carlo']);
+  assert.equal(seed, '1');
+  // The legend of the main points names the kind of bar.
+  assert.deepEqual(described.programs[0].methods[0].plot.mainWithBars,
+                   ['Weighted mean ± 1σ', 'Weighted mean ± 1σ with P and T', 'Weighted mean, Monte-Carlo 16–84 %']);
+  assert.equal(described.programs[0].methods[1].plot.mainWithBars[2], 'R1, Monte-Carlo 16–84 %');
+
+  // Fields: 0 sigma T, 1 sigma P, 2 draws, 3 seed; empty is "not given".
+  const sigmaError = (text) => `a standard deviation must be a number of 0 or more, not '${text}'`;
+  const drawsError = (text) => `the number of Monte-Carlo draws must be a whole number from 1 to ${maxDraws}, not '${text}'`;
+  const seedError = (text) => `the seed must be a whole number from 0 to 18446744073709551615, not '${text}'`;
+  for (const [field, text, error] of [
+    [0, '', ''], [0, '50', ''], [0, ' 2.5 ', ''], [0, '0', ''], [0, '-1', sigmaError('-1')],
+    [0, 'abc', sigmaError('abc')], [0, 'inf', sigmaError('inf')], [1, '2', ''], [1, '1e400', sigmaError('1e400')],
+    [2, '', ''], [2, '1', ''], [2, String(maxDraws), ''], [2, '0', drawsError('0')],
+    [2, String(maxDraws + 1), drawsError(String(maxDraws + 1))], [2, '2.5', drawsError('2.5')],
+    [3, '0', ''], [3, '18446744073709551615', ''], [3, '18446744073709551616', seedError('18446744073709551616')],
+    [3, '-7', seedError('-7')],
+  ]) assert.equal(fieldError(field, text), error, `field ${field}: '${text}'`);
+
+  // A refused setting names the first bad field and leaves the settings as
+  // they were; an unknown program is refused.
+  assert.equal(set('vantor', '50', '-2', 0, '0', ''), sigmaError('-2'));
+  assert.match(set('garnet', '', '', 0, '', ''), /garnet/);
+  assert.equal(run(), 0);
+  assert.ok(!header.includes('_sigma_pt') && !header.includes('mc_'), header);
+  assert.ok(points.length > 0 && points.every((p) => p.bars.length === 2 * errorBars.length));
+  for (const p of points) {
+    assert.deepEqual(p.bars.slice(0, 2), [p.deltaFmq - p.sigma, p.deltaFmq + p.sigma]);
+    assert.ok(p.bars.slice(2).every(Number.isNaN));
+  }
+
+  // With them: the groups of columns after the others, and the bars of each
+  // kind as the row gives them.
+  assert.equal(set('vantor', '50', '2', 0, '200', '7'), '');
+  assert.equal(run(), 0);
+  const plain = described.programs[0].columns;
+  const columns = header.split(',');
+  assert.deepEqual(columns.slice(0, plain.length), plain);
+  assert.equal(columns.at(-1), 'mc_note');
+  const at = (name) => columns.indexOf(name);
+  assert.equal(rows.length, points.length);
+  rows.forEach((row, i) => {
+    const fields = [...row.matchAll(/("(?:[^"]|"")*"|[^,]*)(?:,|$)/g)].map((m) => m[1]);
+    const value = (name) => Number(fields[at(name)]);
+    const { deltaFmq, bars } = points[i];
+    assert.equal(deltaFmq, value('mean_dFMQ'));
+    assert.equal(value('temperature_sigma_C'), 50);
+    assert.equal(value('mc_n'), 200);
+    const sigmaPt = value('mean_dFMQ_sigma_pt');
+    assert.deepEqual(bars.slice(2, 4), [deltaFmq - sigmaPt, deltaFmq + sigmaPt]);
+    assert.deepEqual(bars.slice(4), [value('mc_mean_dFMQ_p16'), value('mc_mean_dFMQ_p84')]);
+  });
+  const drawn = rows.slice();
+  // The same seed gives the same draws; a reset keeps the settings.
+  ormic._ormic_reset();
+  assert.equal(run(), 0);
+  assert.deepEqual(rows, drawn);
+  assert.equal(set('vantor', '50', '2', 0, '200', '8'), '');
+  assert.equal(run(), 0);
+  assert.notDeepEqual(rows, drawn);
+  // --sigma-pt alone: the columns of the uncertainties, no draws.
+  assert.equal(set('vantor', '', '', 1, '', ''), '');
+  assert.equal(run(), 0);
+  assert.ok(header.includes('mean_dFMQ_sigma_pt') && !header.includes('mc_'), header);
+  assert.ok(points.every((p) => Number.isNaN(p.bars[4])));
 });

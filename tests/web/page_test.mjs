@@ -5,7 +5,9 @@
 // against the results CSV, tables of analyses (.csv, and the workbooks .xlsx
 // and .ods), input errors in the error box, the calculation state carried
 // over from run to run and its reset, cancel with and without cross-origin
-// isolation, the find of a report shown by lines, a phone's width, a reload
+// isolation, the uncertainties of P and T with the Monte-Carlo check against
+// the batch program, and the plot's kinds of error bar, the find of a report
+// shown by lines, a phone's width, a reload
 // with the server gone, the page opened as a file, the accessibility checks
 // of axe-core, the downloads, and no request to any other origin.
 // Usage: node tests/web/page_test.mjs   (after scripts/build-web.sh)
@@ -572,6 +574,102 @@ describe('the page', () => {
     assert.equal(await page.isVisible('#barometer-label'), false);
     assert.equal(await page.isVisible('#pt-pressure-label'), true);
     assert.equal(await page.inputValue('#thermometer'), 'BA91');
+    assert.deepEqual(page.errors, []);
+  });
+
+  // The uncertainties of P and T and the Monte-Carlo check: the page's
+  // settings give the batch program's report and table for its options, the
+  // plot draws each kind of error bar the run has, and a setting the core
+  // refuses (its message beside the field) stops the run before it starts.
+  test('uncertainties of P and T give the batch program\'s report; error bars; a bad σ refuses the run', async (t) => {
+    const page = await openPage(await serve(true));
+    await chooseProgram(page, 'vantor', false);
+    const dir = mkdtempSync(join(scratch, 'sigma-'));
+    const input = join(dir, 'garnet_peridotite.txt');
+    copyFileSync(join(EXAMPLES, 'garnet_peridotite.txt'), input);
+    const haveNative = existsSync(join(NATIVE, 'vantor'));
+    if (!haveNative) t.diagnostic(`no desktop program in ${NATIVE}: the run was not compared with the batch program`);
+    const described = await page.evaluate(() => window.ormicPage.described());
+    const barKinds = described.uncertainty.errorBars.map((b) => b.key);
+    const legends = described.programs.find((p) => p.name === 'vantor').methods[0].plot.mainWithBars;
+    const barOptions = () => page.$$eval('#error-bars option', (list) => list.map((o) => ({ key: o.value, disabled: o.disabled })));
+
+    // Without uncertainties only the first-order bars can be chosen.
+    assert.equal((await runFile(page, input)).status, 0);
+    await page.waitForSelector('#plot svg');
+    assert.deepEqual(await barOptions(), barKinds.map((key, n) => ({ key, disabled: n > 0 })));
+
+    // Bad settings: the core's message beside each bad field, and no run.
+    const bad = [
+      { field: '#sigma-t', option: '--sigma-t', text: '-1' },
+      { field: '#draws', option: '--monte-carlo', text: '0' },
+    ];
+    for (const b of bad) {
+      await page.fill(b.field, b.text);
+      const refused = await runFile(page, input);
+      assert.equal(refused.status, -1, b.field);
+      assert.match(await page.textContent('#progress'), /^Not run: /);
+      assert.equal(await page.getAttribute(b.field, 'aria-invalid'), 'true');
+      const shown = await page.textContent(`${b.field}-error`);
+      if (haveNative) {
+        let stderr = '';
+        try {
+          native('vantor', ['--batch', `${b.option}=${b.text}`, input], dir);
+        } catch (e) {
+          stderr = e.stderr.toString('utf8');
+        }
+        assert.equal(`vantor: ${b.option}: ${shown}`, stderr.split('\n')[0], b.field);
+      } else {
+        assert.ok(shown.includes(`'${b.text}'`), shown);
+      }
+      // Fixed, the message goes.
+      await page.fill(b.field, '');
+      await page.waitForFunction((f) => document.querySelector(`${f}-error`).textContent === '', b.field);
+      assert.equal(await page.getAttribute(b.field, 'aria-invalid'), null);
+    }
+
+    // σT 50 K, σP 2 kbar and 200 draws of seed 7.
+    await page.fill('#sigma-t', '50');
+    await page.fill('#sigma-p', '2');
+    await page.fill('#draws', '200');
+    await page.fill('#seed', '7');
+    const run = await runFile(page, input);
+    assert.equal(run.status, 0);
+    const report = await download(page, '#download-report');
+    const table = await download(page, '#download-table');
+    const header = parseCsv(table.bytes.toString('utf8'))[0];
+    for (const column of ['temperature_sigma_C', 'pressure_sigma_kbar', 'R1_sigma_pt', 'mean_sigma_pt',
+                          'mean_dFMQ_sigma_pt', 'mc_n', 'mc_mean_dFMQ_p16', 'mc_mean_dFMQ_p84', 'mc_note']) {
+      assert.ok(header.includes(column), column);
+    }
+    if (haveNative) {
+      native('vantor', ['--batch', '--csv', '--sigma-t', '50', '--sigma-p', '2', '--monte-carlo', '200', '--seed', '7',
+                        input], dir);
+      assert.ok(report.bytes.equals(readFileSync(join(dir, 'garnet_peridotite_o.txt'))),
+                'the report differs from vantor --batch --sigma-t 50 --sigma-p 2 --monte-carlo 200 --seed 7');
+      assert.ok(table.bytes.equals(readFileSync(join(dir, 'garnet_peridotite_o.csv'))), 'the table differs from --csv');
+    }
+
+    // Every kind of error bar now; each draws its own bars, one per sample,
+    // and names them in the legend.
+    await page.waitForSelector('#plot svg');
+    assert.deepEqual(await barOptions(), barKinds.map((key) => ({ key, disabled: false })));
+    const drawn = [];
+    for (const [n, key] of barKinds.entries()) {
+      await page.selectOption('#error-bars', key);
+      await page.waitForFunction((k) => document.querySelector('#plot svg path.error-bars')?.dataset.kind === String(k), n);
+      const d = await page.getAttribute('#plot svg path.error-bars', 'd');
+      assert.equal(d.split('M').length - 1, 3 * run.samples, key);
+      drawn.push(d);
+      const legend = await page.textContent('#plot svg .legend');
+      assert.ok(legend.includes(legends[n]), legend);
+    }
+    assert.equal(new Set(drawn).size, barKinds.length, 'two kinds of error bar drawn the same');
+    // A run without them falls back to the first-order bars.
+    for (const f of ['#sigma-t', '#sigma-p', '#draws']) await page.fill(f, '');
+    assert.equal((await runFile(page, input)).status, 0);
+    await page.waitForFunction(() => document.querySelector('#plot svg path.error-bars')?.dataset.kind === '0');
+    assert.equal(await page.inputValue('#error-bars'), barKinds[0]);
     assert.deepEqual(page.errors, []);
   });
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page: the examples to try, the program and method switches, the file
-// chooser and drop zone, the run in the worker with progress and cancel, the
-// results on screen with the summary of their warnings, the report in its
-// view (with its own find when it is too large to be shown whole), the
-// downloads, the error box, the ΔFMQ plot, and the session's stored
-// analyses with their reset. One page is one window session: the worker
-// keeps the calculation module, and with it the stored analyses, from run to
-// run until Reset. A service worker keeps the site for use offline.
+// The page: the examples to try, the program and method switches, the
+// choice of P and T and of the uncertainties (checked by the module as they
+// are typed; a run waits until they are usable), the file chooser and drop
+// zone, the run in the worker with progress and cancel, the results on
+// screen with the summary of their warnings, the report in its view (with
+// its own find when it is too large to be shown whole), the downloads, the
+// error box, the ΔFMQ plot with its kinds of error bar, and the session's
+// stored analyses with their reset. One page is one window session: the
+// worker keeps the calculation module, and with it the stored analyses, from
+// run to run until Reset. A service worker keeps the site for use offline.
 import { PlotData, WIDTH, attachKeyboard, attachTooltip, drawPlot, mainMarkerOnScreen, markSample, svgText,
   svgToPng } from './plot.js';
 import { ReportStore, ReportView, WHOLE_BELOW } from './report_view.js';
@@ -93,7 +95,8 @@ let lastAnnounced = 0;  // when the progress was last put in the status
 let worker = null;
 let workerReady = null;
 let cancelFlag = null;   // Int32Array over shared memory when the page is isolated
-let lastRun = null;      // { status, samples, seconds } of the run that ended last
+let lastRun = null;      // { status, samples, seconds } of the run that ended last (status -1:
+                         // refused for its settings, nothing ran)
 
 // Progress is put into the status (which screen readers read out) at most
 // this often (ms); the bar follows every step.
@@ -176,6 +179,10 @@ function ask(message, transfer) {
     worker.postMessage({ ...message, id }, transfer || []);
   });
 }
+// What is wrong with the uncertainty fields (see checkUncertainty).
+function uncertaintyErrors(fields) {
+  return ask({ type: 'check-uncertainty', fields }).then((msg) => msg.errors);
+}
 function pointText(data, sample, equilibrium) {
   return ask({ type: 'point-text', program: data.program.name, oldMethod: data.oldMethod,
                values: data.sample(sample), equilibrium, axis: data.axis }).then((msg) => msg.text);
@@ -190,6 +197,7 @@ function startWorker() {
         notes = event.data.notes;
         offerPrograms();
         offerExamples();
+        offerUncertainty();
         resolve();
       } else {
         onWorkerMessage(event.data);
@@ -290,6 +298,75 @@ function updatePt() {
   $('pt-advice').textContent = p.pt.advice;
 }
 
+// The uncertainty fields: their ids in the order the module numbers them
+// (σT, σP, draws, seed); each has a message beside it (id-error).
+const UNCERTAINTY_FIELDS = ['sigma-t', 'sigma-p', 'draws', 'seed'];
+
+// The limits and defaults of the uncertainty settings come from the module.
+function offerUncertainty() {
+  const u = described.uncertainty;
+  $('draws').placeholder = `none (at most ${grouped(u.maxDraws)})`;
+  $('seed').placeholder = u.seed;
+  if ($('seed').value === '') $('seed').value = u.seed;
+}
+
+// The uncertainties of the next run, each as typed (the module reads them as
+// the batch program reads its options).
+function uncertaintyChoice() {
+  const [sigmaT, sigmaP, draws, seed] = UNCERTAINTY_FIELDS.map((id) => $(id).value.trim());
+  return { withPt: $('with-pt').checked, sigmaT, sigmaP, draws, seed };
+}
+
+// Puts the module's message beside each uncertainty field that is not usable
+// (and clears it beside those that are); resolves with the first bad field,
+// or null.
+let uncertaintyAsked = 0;
+async function checkUncertainty() {
+  const ask = ++uncertaintyAsked;
+  const errors = await uncertaintyErrors(UNCERTAINTY_FIELDS.map((id) => $(id).value.trim()));
+  let first = null;
+  UNCERTAINTY_FIELDS.forEach((id, n) => {
+    if (ask !== uncertaintyAsked) return;  // a later check shows its own
+    $(`${id}-error`).textContent = errors[n];
+    if (errors[n]) $(id).setAttribute('aria-invalid', 'true');
+    else $(id).removeAttribute('aria-invalid');
+  });
+  UNCERTAINTY_FIELDS.forEach((id, n) => { if (errors[n] && !first) first = $(id); });
+  return first;
+}
+for (const id of UNCERTAINTY_FIELDS) {
+  $(id).addEventListener('change', () => { if (described) checkUncertainty(); });
+  // A message goes as soon as the field is fixed.
+  $(id).addEventListener('input', () => { if (described && $(`${id}-error`).textContent) checkUncertainty(); });
+}
+
+// The error bar choices the module offers; those no sample of the run has
+// are disabled. The kind the reader chose stays chosen where the run has it,
+// else the first-order bars are drawn. Returns the index of the kind drawn.
+let wantedBars = 0;
+function offerErrorBars(data) {
+  const select = $('error-bars');
+  const choices = described.uncertainty.errorBars;
+  if (select.options.length !== choices.length) {
+    select.replaceChildren(...choices.map((c, n) => {
+      const option = document.createElement('option');
+      option.value = c.key;
+      option.dataset.index = String(n);
+      option.textContent = c.label;
+      return option;
+    }));
+  }
+  const has = choices.map((_, n) => data.hasBars(n));
+  choices.forEach((c, n) => {
+    const option = select.options[n];
+    option.disabled = !has[n] && n !== 0;
+    option.textContent = option.disabled ? `${c.label} (none in this run)` : c.label;
+  });
+  const drawn = has[wantedBars] ? wantedBars : 0;
+  select.selectedIndex = drawn;
+  return drawn;
+}
+
 // The pairing of the next run ("NG09:NG85", "BA91"), or '' for P and T as
 // given; and the spinel assemblage's pressure where a table has none.
 function ptChoice() {
@@ -304,6 +381,17 @@ function ptChoice() {
 
 async function run(file, from = null) {
   if (running || !file) return;
+  lastRun = null;
+  await workerReady;
+  // Uncertainty settings the module refuses: the run waits until they are fixed.
+  const firstBad = await checkUncertainty();
+  if (firstBad) {
+    setStatus('Not run: an uncertainty setting is not usable (see the message beside it).');
+    firstBad.focus();
+    lastRun = { status: -1, samples: 0, seconds: 0 };
+    return;
+  }
+  if (running) return;
   starter = from || document.activeElement;
   hideError(false);
   showWarnings('', []);
@@ -321,7 +409,7 @@ async function run(file, from = null) {
   view.showLines();
   results.start(p, runMethod, '');
   runFileNames = null;
-  plotData = new PlotData(p, runMethod, '');
+  plotData = new PlotData(p, runMethod, '', described.uncertainty.errorBars.length);
   for (const id of ['download-report', 'download-table', 'download-svg', 'download-png']) setLink(id, null);
   $('plot').replaceChildren();
   $('plot-figure').hidden = true;
@@ -340,7 +428,7 @@ async function run(file, from = null) {
   runStarted = performance.now();
   const { pt, pressure } = ptChoice();
   worker.postMessage({ type: 'run', file, program: p.name, oldMethod, sheet: $('sheet').value,
-                       pt, pressure });
+                       pt, pressure, uncertainty: uncertaintyChoice() });
 }
 
 function rate(samples, seconds) {
@@ -373,7 +461,15 @@ function onWorkerMessage(msg) {
       plotData.reportName = reportName;
       $('report-title').textContent = `Report ${reportName}`;
       break;
+    case 'refused':
+      // Settings the module refuses: nothing ran.
+      setRunning(false);
+      $('results').hidden = true;
+      setStatus(`Not run: ${msg.message}.`);
+      lastRun = { status: -1, samples: 0, seconds: 0 };
+      break;
     case 'point-text':
+    case 'checked-uncertainty':
     case 'found': {
       const resolve = pending.get(msg.id);
       pending.delete(msg.id);
@@ -516,6 +612,7 @@ async function showPlot(data) {
   const width = plotWidth();
   const drawStart = performance.now();
   data.axis = $('plot-axis').value;
+  data.bars = offerErrorBars(data);
   $('plot-against').textContent = `ΔFMQ against ${data.axis}`;
   const { node, markers, pointOf } = await drawPlot(data, { width });
   if (data !== plotData) return;
@@ -783,6 +880,13 @@ $('error-ok').addEventListener('click', () => hideError());
 $('old-method').addEventListener('change', updateMethod);
 // The plot against the other axis; the image files follow it.
 $('plot-axis').addEventListener('change', () => {
+  if (!plotData || $('plot-figure').hidden) return;
+  filePlot = null;
+  showPlot(plotData);
+});
+// The plot with another kind of error bar; the image files follow it.
+$('error-bars').addEventListener('change', () => {
+  wantedBars = $('error-bars').selectedIndex;
   if (!plotData || $('plot-figure').hidden) return;
   filePlot = null;
   showPlot(plotData);

@@ -51,20 +51,25 @@ const EQUILIBRIUM_STYLES = [
 
 // The points of a run as they come from the worker: per sample its name and
 // eight numbers (pressure, ΔFMQ, σ, ΔFMQ of equilibria 1-4, temperature; NaN
-// for none). `axis` is what the x axis shows: 'pressure' or 'temperature'.
-// `program` is the program as the module describes it (name, methods with
-// the plot's words), `method` the index of the run's method.
-const STRIDE = 8;  // numbers per sample
+// for none), then the low and high ΔFMQ of each kind of error bar in the
+// order of the module's errorBars (NaN: the sample has no such bar). `axis`
+// is what the x axis shows: 'pressure' or 'temperature'; `bars` the index of
+// the kind of error bar drawn. `program` is the program as the module
+// describes it (name, methods with the plot's words), `method` the index of
+// the run's method, `barKinds` the number of kinds of error bar.
+const VALUES = 8;  // numbers per sample before its error bars
 
 export class PlotData {
-  constructor(program, method, reportName) {
+  constructor(program, method, reportName, barKinds = 1) {
+    this.stride = VALUES + 2 * barKinds;  // numbers per sample
     this.program = program;
     this.method = method;
     this.oldMethod = method > 0;
     this.reportName = reportName;
     this.names = [];
-    this.values = new Float64Array(STRIDE * 1024);
+    this.values = new Float64Array(this.stride * 1024);
     this.axis = 'pressure';
+    this.bars = 0;
   }
 
   get count() {
@@ -72,27 +77,42 @@ export class PlotData {
   }
 
   add(names, values) {
-    const need = (this.names.length + names.length) * STRIDE;
+    const need = (this.names.length + names.length) * this.stride;
     if (need > this.values.length) {
       const bigger = new Float64Array(Math.max(need, this.values.length * 2));
       bigger.set(this.values);
       this.values = bigger;
     }
-    this.values.set(values, this.names.length * STRIDE);
+    this.values.set(values, this.names.length * this.stride);
     for (const n of names) this.names.push(n);
   }
 
-  pressure(i) { return this.values[i * STRIDE]; }
-  temperature(i) { return this.values[i * STRIDE + 7]; }
+  pressure(i) { return this.values[i * this.stride]; }
+  temperature(i) { return this.values[i * this.stride + 7]; }
   // The place of sample i on the x axis.
   x(i) { return this.axis === 'temperature' ? this.temperature(i) : this.pressure(i); }
-  deltaFmq(i) { return this.values[i * STRIDE + 1]; }
-  sigma(i) { return this.values[i * STRIDE + 2]; }
-  equilibrium(i, k) { return this.values[i * STRIDE + 2 + k]; }  // k = 1..4
-  sample(i) { return Array.from(this.values.subarray(i * STRIDE, i * STRIDE + STRIDE)); }
-  // The plot's words, with the title and x axis of the chosen axis.
+  deltaFmq(i) { return this.values[i * this.stride + 1]; }
+  sigma(i) { return this.values[i * this.stride + 2]; }
+  equilibrium(i, k) { return this.values[i * this.stride + 2 + k]; }  // k = 1..4
+  // The error bar of sample i's main point of the kind drawn (or `kind`):
+  // [low, high] ΔFMQ, or null where it has none.
+  bar(i, kind = this.bars) {
+    const low = this.values[i * this.stride + VALUES + 2 * kind];
+    const high = this.values[i * this.stride + VALUES + 2 * kind + 1];
+    return Number.isFinite(low) && Number.isFinite(high) && high > low ? [low, high] : null;
+  }
+  // Whether any sample has an error bar of that kind.
+  hasBars(kind) {
+    for (let i = 0; i < this.count; i++) if (this.bar(i, kind)) return true;
+    return false;
+  }
+  // The values the module words a point from (pressure ... temperature).
+  sample(i) { return Array.from(this.values.subarray(i * this.stride, i * this.stride + VALUES)); }
+  // The plot's words, with the title and x axis of the chosen axis and the
+  // legend of the main points with the error bars drawn.
   get words() {
-    const w = this.program.methods[this.method].plot;
+    const w = { ...this.program.methods[this.method].plot };
+    if (w.mainWithBars && w.mainWithBars[this.bars]) w.main = w.mainWithBars[this.bars];
     if (this.axis !== 'temperature') return w;
     return { ...w, title: w.titleTemperature, xAxis: w.xAxisTemperature };
   }
@@ -308,10 +328,10 @@ export async function drawPlot(data, { width = WIDTH } = {}) {
       marked = true;
       xSpan.add(p);
       ySpan.add(d);
-      const s = data.sigma(i);
-      if (Number.isFinite(d - s) && Number.isFinite(d + s) && s > 0) {
-        ySpan.add(d - s);
-        ySpan.add(d + s);
+      const bar = data.bar(i);
+      if (bar) {
+        ySpan.add(bar[0]);
+        ySpan.add(bar[1]);
       }
     }
     for (let k = 1; k <= equilibria; k++) {
@@ -451,16 +471,16 @@ export async function drawPlot(data, { width = WIDTH } = {}) {
   for (const [n, i] of main.entries()) {
     if (n % SLICE === SLICE - 1) await breathe();
     const d = data.deltaFmq(i);
-    const s = data.sigma(i);
     const px = x(data.x(i));
     mainPath.at(px, y(d));
     dot();
     rimPath.at(px, y(d));
     rim();
     mark(px, y(d), i, 0);
-    if (!(Number.isFinite(d - s) && Number.isFinite(d + s) && s > 0)) continue;
-    const a = y(d - s);
-    const b = y(d + s);
+    const bar = data.bar(i);
+    if (!bar) continue;
+    const a = y(bar[0]);
+    const b = y(bar[1]);
     bars.at(px, 0);
     bars.moveTo(0, a);
     bars.lineTo(0, b);
@@ -470,6 +490,7 @@ export async function drawPlot(data, { width = WIDTH } = {}) {
     bars.lineTo(CAP_HALF_WIDTH, b);
   }
   area.append('path').attr('class', 'error-bars').attr('d', bars.text).attr('fill', 'none')
+    .attr('data-kind', data.bars)
     .attr('stroke', MAIN_COLOR).attr('stroke-width', BAR_WIDTH);
   area.append('path').attr('class', 'main-rim').attr('d', rimPath.text).attr('fill', 'white');
   area.append('path').attr('class', 'main').attr('d', mainPath.text).attr('data-count', main.length)

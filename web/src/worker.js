@@ -109,7 +109,9 @@ function newRun(files) {
     // The rows of the results on screen, parsed from the table's rows.
     screen: null,
     names: [],
-    values: [],  // per point: pressure, deltaFmq, sigma, four equilibrium ΔFMQ, temperature
+    // Per point: pressure, deltaFmq, sigma, four equilibrium ΔFMQ,
+    // temperature, then low and high of each kind of error bar.
+    values: [],
     samples: 0,
     bytesRead: 0,
     fileBytes: 0,
@@ -188,9 +190,9 @@ const ready = createOrmic({
       run.rows.push(rows.slice());
     }
   },
-  onPlotPoint(name, pressure, deltaFmq, sigma, equilibria, temperature) {
+  onPlotPoint(name, pressure, deltaFmq, sigma, equilibria, temperature, bars) {
     run.names.push(name);
-    run.values.push(pressure, deltaFmq, sigma, ...equilibria, temperature);
+    run.values.push(pressure, deltaFmq, sigma, ...equilibria, temperature, ...bars);
   },
   // Called every few samples: true stops the run.
   onProgress(samples, bytesRead, fileBytes) {
@@ -243,13 +245,22 @@ onmessage = async (event) => {
   }
   if (msg.type === 'point-text') {
     const ormic = await ready;
-    const values = ormic._malloc(8 * 8);
+    const values = ormic._malloc(8 * msg.values.length);
     ormic.HEAPF64.set(msg.values, values / 8);
     const lines = text(ormic, 'ormic_point_text', ['string', 'number', 'number', 'number', 'number'],
                        [msg.program, msg.oldMethod ? 1 : 0, values, msg.equilibrium,
                         msg.axis === 'temperature' ? 1 : 0]);
     ormic._free(values);
     postMessage({ type: 'point-text', id: msg.id, text: lines });
+    return;
+  }
+  if (msg.type === 'check-uncertainty') {
+    // What is wrong with each field of the uncertainty settings ('' where
+    // nothing is), in the core's words.
+    const ormic = await ready;
+    const errors = msg.fields.map((t, field) => text(ormic, 'ormic_uncertainty_error', ['number', 'string'],
+                                                     [field, t]));
+    postMessage({ type: 'checked-uncertainty', id: msg.id, errors });
     return;
   }
   if (msg.type === 'reset') {
@@ -273,6 +284,17 @@ onmessage = async (event) => {
   }
   if (msg.type !== 'run') return;
   const ormic = await ready;
+  // The uncertainties, as the batch program's options give them; settings
+  // the core refuses refuse the run (the page checks them before).
+  const u = msg.uncertainty || {};
+  const refused = ormic.ccall('ormic_set_uncertainty', 'string',
+                              ['string', 'string', 'string', 'number', 'string', 'string'],
+                              [msg.program, u.sigmaT || '', u.sigmaP || '', u.withPt ? 1 : 0, u.draws || '',
+                               u.seed || '']);
+  if (refused) {
+    postMessage({ type: 'refused', message: refused });
+    return;
+  }
   // The names of this run's report and table, as the desktop names them.
   const reportName = text(ormic, 'ormic_report_name', ['string'], [msg.file.name]);
   postMessage({ type: 'names', report: reportName,

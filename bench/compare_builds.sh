@@ -88,5 +88,25 @@ for method in "" --old-method; do
     compare_run brenmar "$f" $method
   done
 done
+# The uncertainties of P and T and the Monte-Carlo check, where both builds
+# have them: a seed must give the same bytes.
+probe=$work/probe
+mkdir -p "$probe"
+cp "$src/examples/garnet_peridotite.txt" "$probe/"
+if "$a/vantor" --batch --quiet --monte-carlo 1 "$probe/garnet_peridotite.txt" >/dev/null 2>&1 &&
+   "$b/vantor" --batch --quiet --monte-carlo 1 "$probe/garnet_peridotite.txt" >/dev/null 2>&1; then
+  for options in "--sigma-t 50 --sigma-p 2" "--sigma-t 40 --sigma-p 1.5 --monte-carlo 200 --seed 11" \
+                 "--old-method --sigma-t 30 --monte-carlo 100"; do
+    for f in "$gen/garnet_clean.txt" "$src/examples/garnet_peridotite.txt"; do
+      compare_run vantor "$f" "$options"
+    done
+    for f in "$gen/spinel_clean.txt" "$src/examples/spinel_peridotite.txt"; do
+      compare_run brenmar "$f" "$options"
+    done
+  done
+else
+  echo "one build has no --monte-carlo: the uncertainty runs are left out"
+fi
+rm -rf "$probe"
 echo "$compared files compared, $differ differ"
 [ "$differ" -eq 0 ]

@@ -2,7 +2,8 @@
 // The page's module (build-web/bin/ormic_web.js) in the desktop's batch mode,
 // under Node.js, for measuring it against the desktop build:
 //
-//   node bench/wasm_batch.mjs PROGRAM --batch [--old-method] [--csv] [--quiet] [--sheet NAME] FILE...
+//   node bench/wasm_batch.mjs PROGRAM --batch [--old-method] [--csv] [--quiet] [--sheet NAME]
+//        [--sigma-pt] [--sigma-t K] [--sigma-p KBAR] [--monte-carlo N] [--seed S] FILE...
 //
 // PROGRAM is vantor or brenmar. Each FILE (a sample file or a table: .xlsx,
 // .ods, .csv, .tsv; --sheet names the sheet of a workbook) is
@@ -41,6 +42,10 @@ let batch = false;
 let oldMethod = false;
 let csv = false;
 let sheet = '';
+// The uncertainty settings as typed ('' where not given), for ormic_set_uncertainty.
+const uncertainty = { sigmaT: '', sigmaP: '', withPt: 0, draws: '', seed: '' };
+const uncertaintyOptions = { '--sigma-t': 'sigmaT', '--sigma-p': 'sigmaP', '--monte-carlo': 'draws',
+                             '--seed': 'seed' };
 const files = [];
 let onlyFiles = false;
 for (let i = 0; i < args.length; ++i) {
@@ -50,6 +55,11 @@ for (let i = 0; i < args.length; ++i) {
   else if (arg === '--old-method') oldMethod = true;
   else if (arg === '--csv') csv = true;
   else if (arg === '--quiet') { /* no progress line here */ }
+  else if (arg === '--sigma-pt') uncertainty.withPt = 1;
+  else if (arg in uncertaintyOptions) {
+    if (i + 1 >= args.length) usageError(`${arg} needs a value`);
+    uncertainty[uncertaintyOptions[arg]] = args[++i];
+  }
   else if (arg === '--sheet') {
     if (i + 1 >= args.length || args[i + 1] === '') usageError('--sheet needs a sheet name');
     sheet = args[++i];
@@ -106,6 +116,14 @@ const ormic = await createOrmic({
   onPlotPoint() {},
   onProgress() { return false; },
 });
+
+{
+  const message = ormic.ccall('ormic_set_uncertainty', 'string',
+                              ['string', 'string', 'string', 'number', 'string', 'string'],
+                              [programName, uncertainty.sigmaT, uncertainty.sigmaP,
+                               uncertainty.withPt, uncertainty.draws, uncertainty.seed]);
+  if (message !== '') usageError(message);
+}
 
 const FS = ormic.FS;
 const mount = '/host';

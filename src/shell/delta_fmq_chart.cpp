@@ -214,8 +214,8 @@ void ErrorBarsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*o
   painter->restore();
 }
 
-DeltaFmqChart::DeltaFmqChart(const PlotData& data, QGraphicsItem* parent)
-    : QChart(parent), data_(data) {
+DeltaFmqChart::DeltaFmqChart(const PlotData& data, ErrorBars barKind, QGraphicsItem* parent)
+    : QChart(parent), data_(data), barKind_(barKind) {
   setObjectName(QStringLiteral("DeltaFmqChart"));
   setAnimationOptions(QChart::NoAnimation);
   setBackgroundRoundness(0);
@@ -248,9 +248,9 @@ DeltaFmqChart::DeltaFmqChart(const PlotData& data, QGraphicsItem* parent)
       marked = true;
       xSpan.Add(s.X(data_.axis));
       ySpan.Add(s.deltaFmq);
-      const double low = s.deltaFmq - s.sigma;
-      const double high = s.deltaFmq + s.sigma;
-      if (std::isfinite(low) && std::isfinite(high) && s.sigma > 0) {
+      double low = 0;
+      double high = 0;
+      if (s.ErrorBar(barKind_, low, high)) {
         ySpan.Add(low);
         ySpan.Add(high);
       }
@@ -275,11 +275,9 @@ DeltaFmqChart::DeltaFmqChart(const PlotData& data, QGraphicsItem* parent)
     if (std::isfinite(s.deltaFmq) && mainGrid.Take(s.X(data_.axis), s.deltaFmq)) {
       mainPoints.append(QPointF(s.X(data_.axis), s.deltaFmq));
       mainSamples_.push_back(i);
-      const double low = s.deltaFmq - s.sigma;
-      const double high = s.deltaFmq + s.sigma;
-      if (std::isfinite(low) && std::isfinite(high) && s.sigma > 0) {
-        bars.append({s.X(data_.axis), low, high});
-      }
+      double low = 0;
+      double high = 0;
+      if (s.ErrorBar(barKind_, low, high)) bars.append({s.X(data_.axis), low, high});
     }
     for (int k = 1; k <= data_.equilibriumCount; ++k) {
       const double v = s.equilibriumDeltaFmq[k - 1];

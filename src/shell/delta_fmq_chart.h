@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The ΔFMQ chart of a run: ΔFMQ against pressure, one point per sample with
-// its ±1 sigma error bar, the ΔFMQ of every equilibrium as faint markers
+// its error bar (±1 sigma first order unless another kind is asked for), the ΔFMQ of every equilibrium as faint markers
 // behind it, the FMQ buffer as a dashed line, a legend and axis titles. The
 // window's plot and the batch mode's image files draw the same chart.
 #pragma once
@@ -55,9 +55,12 @@ class DeltaFmqChart : public QChart {
   Q_OBJECT
 
  public:
-  explicit DeltaFmqChart(const PlotData& data, QGraphicsItem* parent = nullptr);
+  explicit DeltaFmqChart(const PlotData& data, ErrorBars bars = ErrorBars::kFirstOrder,
+                         QGraphicsItem* parent = nullptr);
 
   const PlotData& data() const { return data_; }
+  // What the error bars of the main points show.
+  ErrorBars errorBarKind() const { return barKind_; }
 
   // The points of the samples (weighted mean or equilibrium 1).
   QScatterSeries* mainSeries() const { return main_; }
@@ -83,6 +86,7 @@ class DeltaFmqChart : public QChart {
   QString SampleLines(int sample, int equilibrium) const;
 
   PlotData data_;
+  ErrorBars barKind_;
   QScatterSeries* main_ = nullptr;
   std::vector<QScatterSeries*> equilibria_;  // [k - 1]; null entries when not drawn
   // The sample of each point, per series.

@@ -412,6 +412,12 @@ void MainWindow::BuildLayout() {
   auto* sessionMenu = new QMenu(sessionButton);
   sessionMenu->addAction(resetAction_);
   BuildPtMenu(sessionMenu);
+  uncertaintyAction_ = sessionMenu->addAction(QStringLiteral("Uncertainties…"));
+  uncertaintyAction_->setObjectName(QStringLiteral("Uncertainties"));
+  uncertaintyAction_->setToolTip(QStringLiteral(
+      "The uncertainties of P and T in the results and the Monte-Carlo check of the next run."));
+  connect(uncertaintyAction_, &QAction::triggered, this, &MainWindow::EditUncertainties);
+  sessionMenu->setToolTipsVisible(true);
   sessionButton->setObjectName(QStringLiteral("Session"));
   sessionButton->setText(QStringLiteral("Session"));
   sessionButton->setMenu(sessionMenu);
@@ -590,6 +596,7 @@ void MainWindow::SetRunning(bool running) {
   runButton_->setEnabled(!running);
   oldMethodBox_->setEnabled(!running);
   if (ptMenu_ != nullptr) ptMenu_->setEnabled(!running);
+  if (uncertaintyAction_ != nullptr) uncertaintyAction_->setEnabled(!running);
   plotButton_->setEnabled(!running && lastPlot_.has_value());
   resetAction_->setEnabled(!running && sessionSamples_ > 0);
   if (running) {
@@ -598,6 +605,7 @@ void MainWindow::SetRunning(bool running) {
     unsetCursor();
     SetMethodFromCheckBox();
     SetPtFromMenu();
+    SetUncertaintyOfNextRun();
   }
 }
 
@@ -664,12 +672,26 @@ void MainWindow::ResetStoredAnalyses() {
   state_ = std::make_unique<CalcState>(*program_);
   SetMethodFromCheckBox();
   SetPtFromMenu();
+  SetUncertaintyOfNextRun();
   sessionSamples_ = 0;
   resultsPage_->ShowSession(0);
   resetAction_->setEnabled(false);
 }
 
 void MainWindow::OldMethodToggled() { SetMethodFromCheckBox(); }
+
+void MainWindow::EditUncertainties() {
+  if (running()) return;
+  UncertaintyDialog dialog(uncertaintyOfNextRun_, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  uncertaintyOfNextRun_ = dialog.settings();
+  SetUncertaintyOfNextRun();
+}
+
+void MainWindow::SetUncertaintyOfNextRun() {
+  // A run sets fromTable itself, from its table.
+  if (!running()) state_->uncertainty = uncertaintyOfNextRun_;
+}
 
 void MainWindow::BuildPtMenu(QMenu* menu) {
   const PtChoiceList choices = PtChoicesOf(*program_);

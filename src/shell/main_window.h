@@ -90,6 +90,8 @@ class MainWindow : public QWidget {
   ResultsPage* resultsPage() const { return resultsPage_; }
   // Samples computed since the window opened or was reset, reported or not.
   std::int64_t sessionSamples() const { return sessionSamples_; }
+  // What Session > Uncertainties... set for the next run.
+  const UncertaintySettings& uncertaintyOfNextRun() const { return uncertaintyOfNextRun_; }
 
  public slots:
   void RunClicked();
@@ -99,6 +101,8 @@ class MainWindow : public QWidget {
   // Forgets the analyses stored by earlier runs, as a new window would have
   // none: the next run starts from a new calculation state.
   void ResetStoredAnalyses();
+  // Session > Uncertainties...: the dialog, whose settings the next run takes.
+  void EditUncertainties();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -115,6 +119,8 @@ class MainWindow : public QWidget {
   // The Session menu's P and T: as given, or from the analyses with a pairing.
   void BuildPtMenu(QMenu* menu);
   void SetPtFromMenu();
+  // Hands the uncertainty settings of the next run to the state.
+  void SetUncertaintyOfNextRun();
   // Takes a drag that carries a sample file; false leaves it to others.
   bool TakeFileDrag(QEvent* event);
   void SetRunning(bool running);
@@ -157,6 +163,8 @@ class MainWindow : public QWidget {
   QAction* ptFromAnalyses_ = nullptr;
   QActionGroup* ptThermometers_ = nullptr;
   QActionGroup* ptBarometers_ = nullptr;
+  QAction* uncertaintyAction_ = nullptr;
+  UncertaintySettings uncertaintyOfNextRun_;
   std::int64_t sessionSamples_ = 0;
 };
 

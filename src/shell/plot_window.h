@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window of the Plot button: the ΔFMQ chart of the last successful run,
 // with the sample name (and values) of a point shown on hover, against
-// pressure or temperature.
+// pressure or temperature, with error bars of the kind chosen among those
+// the run has values for.
 #pragma once
 
 #include <QString>
@@ -29,6 +30,8 @@ class PlotWindow : public QWidget {
   void ShowPlot(const PlotData& data);
 
   DeltaFmqChart* chart() const { return chart_; }
+  // The Error bars choice.
+  QComboBox* errorBarsBox() const { return barsBox_; }
   QChartView* view() const { return view_; }
   // The hover text shown last; empty once the pointer has left the point.
   const QString& hoverText() const { return hoverText_; }
@@ -37,8 +40,12 @@ class PlotWindow : public QWidget {
   void Hovered(const QScatterSeries* series, const QPointF& point, bool entered);
 
   void Draw();
+  // Enables the error-bar kinds some sample has; first order when the one
+  // chosen is not among them.
+  void EnableErrorBarChoices();
 
   QComboBox* axisBox_ = nullptr;
+  QComboBox* barsBox_ = nullptr;
   PlotData data_;
   QChartView* view_ = nullptr;
   DeltaFmqChart* chart_ = nullptr;

@@ -66,6 +66,18 @@ QString Fixed(double v, int decimals) {
 
 }  // namespace
 
+// The results table's columns of a run with uncertainties that the tab
+// adds after the core's screen columns, by name, with the digits shown.
+struct ExtraColumn {
+  std::string_view name;
+  int decimals;
+};
+constexpr ExtraColumn kUncertaintyColumns[] = {
+    {"temperature_sigma_C", 1},  {"pressure_sigma_kbar", 2},   {"mean_sigma_pt", 2},
+    {"mean_dFMQ_sigma_pt", 2},   {"mc_mean_dFMQ_p16", 2},      {"mc_mean_dFMQ_p84", 2},
+    {"mc_note", -1},
+};
+
 ScreenResultsCollector::ScreenResultsCollector(const Assemblage& a, bool oldMethod) {
   results_.assemblage = &a;
   results_.oldMethod = oldMethod;
@@ -82,9 +94,34 @@ void ScreenResultsCollector::OnRunStart(const std::string& /*reportPath*/) {
   results_.reported = 0;
   results_.warnings.clear();
   tally_.Clear();
+  columnsSet_ = false;
+}
+
+void ScreenResultsCollector::SetUpColumns(const CalcState& st) {
+  columnsSet_ = true;
+  const Assemblage& a = *results_.assemblage;
+  results_.columns = ScreenColumns(a);
+  options_ = ResultOptionsFor(st);
+  const std::vector<ResultColumn> all = ResultColumns(a, options_);
+  shown_.assign(all.size(), false);
+  for (const ExtraColumn& extra : kUncertaintyColumns) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i].name != extra.name) continue;
+      ScreenColumn c;
+      c.heading = all[i].name;
+      c.value = static_cast<int>(i);
+      c.decimals = extra.decimals;
+      results_.columns.push_back(std::move(c));
+    }
+  }
+  for (const ScreenColumn& c : results_.columns) {
+    shown_[static_cast<std::size_t>(c.value)] = true;
+    if (c.sigma >= 0) shown_[static_cast<std::size_t>(c.sigma)] = true;
+  }
 }
 
 void ScreenResultsCollector::OnSampleResults(const CalcState& st) {
+  if (!columnsSet_) SetUpColumns(st);
   const SampleResults r = ExtractSampleResults(st);
   results_.oldMethod = r.oldMethod;
   tally_.Add(r);
@@ -94,7 +131,7 @@ void ScreenResultsCollector::OnSampleResults(const CalcState& st) {
   row.fields.resize(shown_.size());
   row.numbers.assign(shown_.size(), kNone);
   RowFields fields{shown_, row};
-  VisitResultRow(r, fields);
+  VisitResultRow(r, fields, options_);
   row.fitWithinLimit = FitWithinLimit(r);
 }
 

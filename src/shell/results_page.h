@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's Results tab: the results of the last run as a sortable table
-// of the columns the core shows on screen (report/results_screen.h), with the
+// of the columns the core shows on screen (report/results_screen.h), and of
+// a run with uncertainties those with P and T and the Monte-Carlo range
+// under the results table's names, with the
 // one-line summary of the run's warnings above it and the line that tells
 // whether stored analyses of earlier runs are in use.
 #pragma once
@@ -51,8 +53,13 @@ class ScreenResultsCollector final : public SampleObserver {
   ScreenResults Take() { return std::move(results_); }
 
  private:
+  // The columns of the run, once its first sample tells its options.
+  void SetUpColumns(const CalcState& st);
+
   ScreenResults results_;
   std::vector<bool> shown_;  // by results column
+  ResultOptions options_;
+  bool columnsSet_ = false;
   WarningTally tally_;
 };
 

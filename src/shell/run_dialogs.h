@@ -8,9 +8,15 @@
 
 #include <optional>
 
+#include <QDialog>
 #include <QString>
 
+#include "state/calc_state.h"
+
+class QCheckBox;
 class QFileDialog;
+class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace ormic {
@@ -56,5 +62,36 @@ class QtRunDialogs final : public RunDialogs {
 // (*.xlsx *.ods *.csv *.tsv) and "All Files" (*.*),
 // an existing file only, resizable, detail view, starting in `initialDir`.
 void SetUpOpenDialog(QFileDialog& dialog, const QString& initialDir);
+
+// Session > Uncertainties...: whether the results add the uncertainties of
+// P and T, the run-wide sigma T (K) and sigma P (kbar) (empty: not given),
+// and the Monte-Carlo draws per sample (empty or 0: none) with their seed.
+// OK with an entry the core does not take shows the core's message and
+// keeps the dialog open.
+class UncertaintyDialog final : public QDialog {
+  Q_OBJECT
+
+ public:
+  UncertaintyDialog(const UncertaintySettings& settings, QWidget* parent = nullptr);
+
+  // The settings as shown at first, and as typed once OK was accepted.
+  const UncertaintySettings& settings() const { return settings_; }
+  // The message of the last entry refused; empty when none was.
+  QString message() const;
+
+  void accept() override;
+
+ private:
+  // The settings the fields give, or false with the message and the field.
+  bool Read(UncertaintySettings& out, QString& message, QLineEdit*& field) const;
+
+  UncertaintySettings settings_;
+  QCheckBox* withPt_ = nullptr;
+  QLineEdit* sigmaT_ = nullptr;
+  QLineEdit* sigmaP_ = nullptr;
+  QLineEdit* draws_ = nullptr;
+  QLineEdit* seed_ = nullptr;
+  QLabel* message_ = nullptr;
+};
 
 }  // namespace ormic

@@ -89,6 +89,16 @@ std::string_view ErrorBarsLabel(ErrorBars bars) {
   return "± 1σ (first order)";
 }
 
+std::string MainSeriesWithBars(const PlotLabels& labels, ErrorBars bars) {
+  if (bars == ErrorBars::kFirstOrder) return labels.mainSeries;
+  std::string text = labels.mainPoint;
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  const std::string_view label = ErrorBarsLabel(bars);
+  text += label.rfind("±", 0) == 0 ? " " : ", ";
+  text += label;
+  return text;
+}
+
 std::string_view ErrorBarsKey(ErrorBars bars) {
   switch (bars) {
     case ErrorBars::kWithPt: return "with-pt";

@@ -108,6 +108,10 @@ struct PlotLabels {
 };
 PlotLabels PlotLabelsOf(const Assemblage& a, bool oldMethod,
                         PlotAxis axis = PlotAxis::kPressure);
+// The main series' legend with the error bars shown: mainSeries for the
+// first order, "Weighted mean ± 1σ with P and T", "Weighted mean, Monte-Carlo
+// 16–84 %" (or R1 ...) for the others.
+std::string MainSeriesWithBars(const PlotLabels& labels, ErrorBars bars);
 
 // The line under the title is the method, " · ", the report's name and this
 // note on the samples that have no point: " · 3 of 40 samples not plotted

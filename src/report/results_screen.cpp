@@ -42,8 +42,8 @@ std::string SessionNote(std::int64_t samples) {
          " so far): a sample that lacks a phase takes the analysis stored last for it.";
 }
 
-std::vector<ScreenColumn> ScreenColumns(const Assemblage& a) {
-  const std::vector<ResultColumn> columns = ResultColumns(a);
+std::vector<ScreenColumn> ScreenColumns(const Assemblage& a, const ResultOptions& options) {
+  const std::vector<ResultColumn> columns = ResultColumns(a, options);
   std::vector<ScreenColumn> shown;
   const auto add = [&](std::string heading, std::string_view value, std::string_view sigma,
                        int decimals, bool fit = false) {
@@ -61,6 +61,16 @@ std::vector<ScreenColumn> ScreenColumns(const Assemblage& a) {
   }
   add("ΔFMQ mean ± 1σ", "mean_dFMQ", "mean_sigma", 2);
   add("f (limit)", "mean_f", {}, 2, true);
+  if (options.uncertainty) {
+    add("σT (K)", "temperature_sigma_C", {}, 0);
+    add("σP (kbar)", "pressure_sigma_kbar", {}, 1);
+    add("ΔFMQ mean ± 1σ with P, T", "mean_dFMQ", "mean_dFMQ_sigma_pt", 2);
+  }
+  if (options.monteCarlo) {
+    add("ΔFMQ Monte-Carlo 16 %", "mc_mean_dFMQ_p16", {}, 2);
+    add("ΔFMQ Monte-Carlo 84 %", "mc_mean_dFMQ_p84", {}, 2);
+    add("Monte-Carlo note", "mc_note", {}, -1);
+  }
   add("Warnings", "warnings", {}, -1);
   add("Withheld", "withheld", {}, -1);
   return shown;

@@ -34,7 +34,10 @@ inline constexpr std::size_t kScreenRowLimit = 50000;
 // The columns shown, in this order, of those ResultColumns(a) has: sample,
 // pressure_kbar, temperature_C, RK_dFMQ with RK_sigma for every reaction,
 // mean_dFMQ with mean_sigma, mean_f, warnings, withheld.
-std::vector<ScreenColumn> ScreenColumns(const Assemblage& a);
+// With the groups of a run's options (ResultOptionsFor), after the fit: the
+// sigma of T and P used, ΔFMQ of the mean with its sigma with P and T, and
+// the Monte-Carlo 16 and 84 % points of ΔFMQ with the check's note.
+std::vector<ScreenColumn> ScreenColumns(const Assemblage& a, const ResultOptions& options = {});
 
 // Whether the weighted mean's f is within the limit of the sample's method
 // (the 95 % point of f); nothing where the method forms no mean.

@@ -225,7 +225,7 @@ DeltaFmqChart::DeltaFmqChart(const PlotData& data, ErrorBars barKind, QGraphicsI
   main_ = new QScatterSeries;
   main_->setObjectName(QStringLiteral("main"));
   const PlotLabels labels = PlotLabelsOf(*data_.assemblage, data_.oldMethod, data_.axis);
-  main_->setName(CoreText(labels.mainSeries));
+  main_->setName(CoreText(MainSeriesWithBars(labels, barKind_)));
   equilibria_.assign(4, nullptr);
   equilibriumSamples_.assign(4, {});
   if (faint) {

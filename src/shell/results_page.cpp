@@ -66,18 +66,6 @@ QString Fixed(double v, int decimals) {
 
 }  // namespace
 
-// The results table's columns of a run with uncertainties that the tab
-// adds after the core's screen columns, by name, with the digits shown.
-struct ExtraColumn {
-  std::string_view name;
-  int decimals;
-};
-constexpr ExtraColumn kUncertaintyColumns[] = {
-    {"temperature_sigma_C", 1},  {"pressure_sigma_kbar", 2},   {"mean_sigma_pt", 2},
-    {"mean_dFMQ_sigma_pt", 2},   {"mc_mean_dFMQ_p16", 2},      {"mc_mean_dFMQ_p84", 2},
-    {"mc_note", -1},
-};
-
 ScreenResultsCollector::ScreenResultsCollector(const Assemblage& a, bool oldMethod) {
   results_.assemblage = &a;
   results_.oldMethod = oldMethod;
@@ -100,20 +88,10 @@ void ScreenResultsCollector::OnRunStart(const std::string& /*reportPath*/) {
 void ScreenResultsCollector::SetUpColumns(const CalcState& st) {
   columnsSet_ = true;
   const Assemblage& a = *results_.assemblage;
-  results_.columns = ScreenColumns(a);
   options_ = ResultOptionsFor(st);
   const std::vector<ResultColumn> all = ResultColumns(a, options_);
   shown_.assign(all.size(), false);
-  for (const ExtraColumn& extra : kUncertaintyColumns) {
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      if (all[i].name != extra.name) continue;
-      ScreenColumn c;
-      c.heading = all[i].name;
-      c.value = static_cast<int>(i);
-      c.decimals = extra.decimals;
-      results_.columns.push_back(std::move(c));
-    }
-  }
+  results_.columns = ScreenColumns(a, options_);
   for (const ScreenColumn& c : results_.columns) {
     shown_[static_cast<std::size_t>(c.value)] = true;
     if (c.sigma >= 0) shown_[static_cast<std::size_t>(c.sigma)] = true;

@@ -347,17 +347,16 @@ bool ReadUncertaintyField(int field, const char* text, UncertaintySettings& u, s
   }
 }
 
-// The legend of the plot's main points with error bars of a kind: the
-// plot's own ("Weighted mean ± 1σ") for the first-order ones, else the main
-// point with the bars' label ("Weighted mean, Monte-Carlo 16–84 %").
-std::string MainSeriesWithBars(const PlotLabels& labels, ErrorBars bars) {
-  if (bars == ErrorBars::kFirstOrder) return labels.mainSeries;
-  std::string text = labels.mainPoint;
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-  const std::string_view label = ErrorBarsLabel(bars);
-  text += label.rfind("±", 0) == 0 ? " " : ", ";
-  text += label;
-  return text;
+// The columns shown on screen as JSON (ormic_describe's `screen`,
+// ormic_screen_columns): heading; value, sigma: indices into the results
+// columns; decimals; fit.
+void AppendScreenColumns(std::string& out, const std::vector<ScreenColumn>& columns) {
+  AppendJsonList(out, columns, [&](const ScreenColumn& c) {
+    out += "{\"heading\":";
+    AppendJsonString(out, c.heading);
+    out += ",\"value\":" + std::to_string(c.value) + ",\"sigma\":" + std::to_string(c.sigma) +
+           ",\"decimals\":" + std::to_string(c.decimals) + ",\"fit\":" + (c.fit ? "true" : "false") + '}';
+  });
 }
 
 std::string lastError;
@@ -686,13 +685,7 @@ EMSCRIPTEN_KEEPALIVE const char* ormic_describe() {
     out += ",\"columns\":";
     AppendJsonList(out, ResultColumns(*a), [&](const ResultColumn& c) { AppendJsonString(out, c.name); });
     out += ",\"screen\":";
-    AppendJsonList(out, ScreenColumns(*a), [&](const ScreenColumn& c) {
-      out += "{\"heading\":";
-      AppendJsonString(out, c.heading);
-      out += ",\"value\":" + std::to_string(c.value) + ",\"sigma\":" + std::to_string(c.sigma) +
-             ",\"decimals\":" + std::to_string(c.decimals) + ",\"fit\":" + (c.fit ? "true" : "false") +
-             '}';
-    });
+    AppendScreenColumns(out, ScreenColumns(*a));
     out += '}';
   });
   out += ",\"errors\":[{\"headline\":\"The run failed.\",\"leavesReport\":false}";
@@ -706,6 +699,25 @@ EMSCRIPTEN_KEEPALIVE const char* ormic_describe() {
   }
   out += "]}";
   return out.c_str();
+}
+
+// The columns a run of the program shows on screen, as JSON in the shape of
+// ormic_describe's `screen`, with indices into the run's own results
+// columns (the header row onTableRow hands over): those of describe, and
+// after the fit those of the run's uncertainties of P and T and of its
+// Monte-Carlo check. Asked when the header row comes, they are the run's
+// (a table's sigma columns are known then); before, those the settings
+// give with the last run's input; "[]" for a program that does not exist.
+EMSCRIPTEN_KEEPALIVE const char* ormic_screen_columns(const char* program) {
+  using namespace ormic;
+  answer.clear();
+  const Assemblage* a = FindAssemblage(program);
+  if (a == nullptr) {
+    answer = "[]";
+  } else {
+    AppendScreenColumns(answer, ScreenColumns(*a, ResultOptionsFor(State(*a))));
+  }
+  return answer.c_str();
 }
 
 // The report's name for an input file's name, as the desktop names it

@@ -45,10 +45,10 @@ Collected RunText(const Assemblage& a, bool oldMethod, const std::string& text) 
   return c;
 }
 
-std::vector<std::string> Headings(const Assemblage& a) {
+std::vector<std::string> Headings(const Assemblage& a, const ResultOptions& options = {}) {
   std::vector<std::string> headings;
-  const std::vector<ResultColumn> columns = ResultColumns(a);
-  for (const ScreenColumn& c : ScreenColumns(a)) {
+  const std::vector<ResultColumn> columns = ResultColumns(a, options);
+  for (const ScreenColumn& c : ScreenColumns(a, options)) {
     // Each names its value column (and its sigma's) by index into the table.
     std::string h = c.heading + "=" + columns.at(static_cast<std::size_t>(c.value)).name;
     if (c.sigma >= 0) h += "±" + columns.at(static_cast<std::size_t>(c.sigma)).name;
@@ -66,6 +66,16 @@ TEST(ScreenColumns, TheTablesColumnsTheScreenShows) {
                 "ΔFMQ R3 ± 1σ=R3_dFMQ±R3_sigma", "ΔFMQ mean ± 1σ=mean_dFMQ±mean_sigma",
                 "f (limit)=mean_f fit", "Warnings=warnings", "Withheld=withheld"}));
   EXPECT_EQ(Headings(kVantorAssemblage).size(), 11u);
+  // A run with the uncertainties of P and T and the Monte-Carlo check: its
+  // columns after the fit, by index into that run's table.
+  const ResultOptions all{.pt = true, .uncertainty = true, .monteCarlo = true};
+  const std::vector<std::string> more = Headings(kBrenmarAssemblage, all);
+  EXPECT_EQ(std::vector<std::string>(more.begin() + 8, more.end()),
+            (std::vector<std::string>{
+                "σT (K)=temperature_sigma_C", "σP (kbar)=pressure_sigma_kbar",
+                "ΔFMQ mean ± 1σ with P, T=mean_dFMQ±mean_dFMQ_sigma_pt",
+                "ΔFMQ Monte-Carlo 16 %=mc_mean_dFMQ_p16", "ΔFMQ Monte-Carlo 84 %=mc_mean_dFMQ_p84",
+                "Monte-Carlo note=mc_note", "Warnings=warnings", "Withheld=withheld"}));
 }
 
 TEST(FitWithinLimit, AgainstTheLimitOfTheMethod) {

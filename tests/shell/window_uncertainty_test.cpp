@@ -191,9 +191,9 @@ class WindowUncertaintyTest : public QObject {
     for (int c = 0; c < model->columnCount(); ++c) {
       headings << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     }
-    QVERIFY(headings.contains("mean_dFMQ_sigma_pt"));
-    QCOMPARE(headings.contains("mc_mean_dFMQ_p16"), !draws.isEmpty() && draws != "0");
-    const int at = static_cast<int>(headings.indexOf("mean_dFMQ_sigma_pt"));
+    QVERIFY(headings.contains("ΔFMQ mean ± 1σ with P, T"));
+    QCOMPARE(headings.contains("ΔFMQ Monte-Carlo 16 %"), !draws.isEmpty() && draws != "0");
+    const int at = static_cast<int>(headings.indexOf("ΔFMQ mean ± 1σ with P, T"));
     QVERIFY(!model->data(model->index(0, at), Qt::DisplayRole).toString().isEmpty());
 
     // The dialog opens again with what was typed.

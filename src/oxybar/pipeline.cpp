@@ -309,10 +309,16 @@ void RunPipeline(CalcState& st, SampleReader& in, ReportWriter& out,
     if (uncertainties) {
       st.results.withPt = PtUncertainty{};
       st.results.monteCarlo = MonteCarloResult{};
-      if (!st.sample.suppressResults && !MethodInvalid(st)) {
+      if (!st.sample.suppressResults) {
         const PtErrors errors = ErrorsOfPt(st, in.FactsOf(samples), st.pt.on ? &basis : nullptr);
-        PropagateWithPt(st, errors);
-        MonteCarloCheck(st, errors, st.pt.on ? &basis : nullptr, samples);
+        if (MethodInvalid(st)) {
+          // No log fO2 to give an uncertainty; the sigmas of P and T stand.
+          st.results.withPt.sigmaT = errors.sigmaT;
+          st.results.withPt.sigmaP = errors.sigmaP;
+        } else {
+          PropagateWithPt(st, errors);
+          MonteCarloCheck(st, errors, st.pt.on ? &basis : nullptr, samples);
+        }
       }
     }
 

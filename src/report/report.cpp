@@ -74,7 +74,7 @@ void MeanRow(const CalcState& st, ReportWriter& out) {
 // With the uncertainties of P and T: the mean (equilibrium 1 without one)
 // with them, and the Monte-Carlo check of it.
 void UncertaintyRows(const CalcState& st, ReportWriter& out) {
-  if (!st.uncertainty.On()) return;
+  if (!st.uncertainty.On() || MethodInvalid(st)) return;
   const Results& r = st.results;
   const bool mean = st.method().formsMean;
   const double value = mean ? r.meanLogFO2 : r.logFO2[1];

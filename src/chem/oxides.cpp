@@ -156,6 +156,13 @@ double ExpandFeNumber(const CalcState& st, MineralState& m, int phaseCode) {
   return feNumber;
 }
 
+bool PreparedAtConditions(const CalcState& st, const MineralState& m, int phaseCode) {
+  const Phase* phase = st.assemblage->PhaseOf(phaseCode);
+  if (phase == nullptr) return false;
+  if (phase->preparation == Preparation::kGarnet && m.analysis[kFe2O3] == 0) return true;
+  return m.analysis[kNa2O] > 90;  // the Fe-number form (ExpandFeNumber)
+}
+
 void PrepareMineral(CalcState& st) {
   MineralState& m = st.line.mineral;
   const Phase* phase = st.assemblage->PhaseOf(st.line.phaseCode);

@@ -67,6 +67,11 @@ double ExpandFeNumber(const CalcState& st, MineralState& m, int phaseCode);
 // applied after its values and name are read and before its model runs.
 void PrepareMineral(CalcState& st);
 
+// Whether the preparation of a line as read (`m`, of the phase) depends on
+// the sample's T and P: a garnet without Fe2O3 (ferric iron from T) and a
+// line in the Fe-number form (its opx Al2O3 from T and P).
+bool PreparedAtConditions(const CalcState& st, const MineralState& m, int phaseCode);
+
 inline constexpr std::string_view kGarnetWarning =
     "* warning: garnet Fe3 estimated from temperature";
 

@@ -214,7 +214,9 @@ namespace {
 
 // The rest of a mineral line once its values and name are read: preparation,
 // model, uncertainties, the stored analysis and its table.
-void ComputeMineralLine(CalcState& st, ReportWriter& out, int k) {
+void ComputeMineralLine(CalcState& st, ReportWriter& out, int k, SampleLines& read) {
+  read.analysis[k - 1] = st.line.mineral.analysis;
+  read.phaseCode[k - 1] = st.line.phaseCode;
   PrepareMineral(st);
   CheckWithheld(st);
   st.sample.mineralCodes[k] = st.line.phaseCode;
@@ -228,7 +230,7 @@ void ComputeMineralLine(CalcState& st, ReportWriter& out, int k) {
 // first, then the header with the solved P and T (or the given ones and why),
 // then the lines are computed at those conditions.
 void ComputeSampleFromAnalyses(CalcState& st, SampleReader& in, ReportWriter& out,
-                               const SampleFacts* facts, PtBasis& basis) {
+                               const SampleFacts* facts, PtBasis& basis, SampleLines& read) {
   st.sample.warnings.Clear();
   ReadLine lines[3];
   for (std::size_t k = 0; k < 3; ++k) {
@@ -257,7 +259,7 @@ void ComputeSampleFromAnalyses(CalcState& st, SampleReader& in, ReportWriter& ou
     st.line.mineral.analysis = line.analysis;
     st.line.name = line.name;
     st.line.phaseCode = line.phaseCode;
-    ComputeMineralLine(st, out, k);
+    ComputeMineralLine(st, out, k, read);
   }
 }
 
@@ -273,6 +275,7 @@ void RunPipeline(CalcState& st, SampleReader& in, ReportWriter& out,
   WriteReportHead(st, out, st.pt.on ? PtHeadLine(a, st.pt) : std::string(),
                   uncertainties ? UncertaintyHeadLine(st) : std::string());
   PtBasis basis;
+  SampleLines read;
   st.run.finished = false;
   DataSetup(st);
   st.run.phases.Clear();
@@ -289,7 +292,7 @@ void RunPipeline(CalcState& st, SampleReader& in, ReportWriter& out,
     }
     ReadConditions(st, in);
     if (st.pt.on) {
-      ComputeSampleFromAnalyses(st, in, out, in.FactsOf(samples), basis);
+      ComputeSampleFromAnalyses(st, in, out, in.FactsOf(samples), basis, read);
     } else {
       WriteSampleHeader(st, out);
       SetSampleTemperature(st);
@@ -298,7 +301,7 @@ void RunPipeline(CalcState& st, SampleReader& in, ReportWriter& out,
       st.sample.warnings.Clear();
       for (int k = 1; k <= 3; ++k) {
         ReadMineralLine(st, in);
-        ComputeMineralLine(st, out, k);
+        ComputeMineralLine(st, out, k, read);
       }
     }
     FinishSampleWarnings(st);
@@ -306,6 +309,10 @@ void RunPipeline(CalcState& st, SampleReader& in, ReportWriter& out,
     EvaluateEquilibria(st, st.results.logFO2);
     st.results.fmqLogFO2 = method.fmq(st.sample.pressure, st.sample.temperature);
     SampleUncertainties(st);
+    if (!st.sample.suppressResults && method.formsMean) {
+      WeightedMean(st.results.logFO2, st.results.covLogFO2, st.results.meanLogFO2,
+                   st.results.meanSigma, st.results.meanFit, a.ReactionCount());
+    }
     if (uncertainties) {
       st.results.withPt = PtUncertainty{};
       st.results.monteCarlo = MonteCarloResult{};
@@ -316,19 +323,12 @@ void RunPipeline(CalcState& st, SampleReader& in, ReportWriter& out,
           st.results.withPt.sigmaT = errors.sigmaT;
           st.results.withPt.sigmaP = errors.sigmaP;
         } else {
-          PropagateWithPt(st, errors);
-          MonteCarloCheck(st, errors, st.pt.on ? &basis : nullptr, samples);
+          PropagateWithPt(st, errors, read);
+          MonteCarloCheck(st, errors, st.pt.on ? &basis : nullptr, read, samples);
         }
       }
     }
-
-    if (!st.sample.suppressResults) {
-      if (method.formsMean) {
-        WeightedMean(st.results.logFO2, st.results.covLogFO2, st.results.meanLogFO2,
-                     st.results.meanSigma, st.results.meanFit, a.ReactionCount());
-      }
-      WriteResults(st, out);
-    }
+    if (!st.sample.suppressResults) WriteResults(st, out);
     if (observer != nullptr) observer->OnSampleResults(st);
     SampleDone(observer, in, samples);
   }

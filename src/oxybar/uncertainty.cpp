@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -60,6 +61,33 @@ struct Calibrations {
 double RawSigma(double x) { return 0.015 * x + 0.02; }
 
 }  // namespace
+
+void StoreLinesAt(CalcState& st, const SampleLines& lines) {
+  const Assemblage& a = *st.assemblage;
+  st.sample.opxFeNumber = 0;
+  st.sample.garnetWarning.clear();
+  MineralState& m = st.line.mineral;
+  // A phase given twice keeps its last line.
+  int last[kMaxPhases + 1] = {};
+  for (int k = 0; k < 3; ++k) {
+    const int code = lines.phaseCode[k];
+    if (code >= 0 && code <= kMaxPhases) last[code] = k;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const int code = lines.phaseCode[k];
+    m.analysis = lines.analysis[k];
+    st.line.phaseCode = code;
+    const bool again = PreparedAtConditions(st, m, code);
+    // Every line's preparation runs, for what one line tells the next.
+    PrepareMineral(st);
+    const int start = StoredAnalysisStart(st, code);
+    if (!again || start == 0 || last[code] != k) continue;
+    RunLineModel(st, m, code);
+    auto& x = m.analysis;
+    if (a.lineZeroFe2O3 > 0 && x[kFe2O3] == 0) x[kFe2O3] = a.lineZeroFe2O3;
+    for (int i = 1; i <= kOxideCount; ++i) st.inputs[start + i - 1] = x[i];
+  }
+}
 
 PtErrors ErrorsOfPt(const CalcState& st, const SampleFacts* facts, const PtBasis* basis) {
   PtErrors e;
@@ -149,17 +177,26 @@ PtErrors ErrorsOfPt(const CalcState& st, const SampleFacts* facts, const PtBasis
 
 namespace {
 
-// log fO2 of every equilibrium and the buffer at other conditions (T in K);
-// the state is left as it was.
-void EvaluateAt(CalcState& st, double t, double p, Vec1<double, kMaxReactions>& y, double& fmq) {
-  const SampleState saved = st.sample;
-  const Vec inputs = st.inputs;
-  const MineralState mineral = st.line.mineral;
-  const int phaseCode = st.line.phaseCode;
+// Sets the sample's conditions (T in K, P in kbar) with what depends on
+// them: rt, the parameters and constants, and the stored analyses of its
+// lines, prepared again.
+void SetConditions(CalcState& st, const SampleLines& lines, double t, double p) {
   st.sample.temperature = t;
   st.sample.pressure = p;
   st.sample.rt = static_cast<double>(8.3143_ext * t);
   StoreSampleInputs(st);
+  StoreLinesAt(st, lines);
+}
+
+// log fO2 of every equilibrium and the buffer at other conditions (T in K);
+// the state is left as it was.
+void EvaluateAt(CalcState& st, const SampleLines& lines, double t, double p,
+                Vec1<double, kMaxReactions>& y, double& fmq) {
+  const SampleState saved = st.sample;
+  const Vec inputs = st.inputs;
+  const MineralState mineral = st.line.mineral;
+  const int phaseCode = st.line.phaseCode;
+  SetConditions(st, lines, t, p);
   EvaluateEquilibria(st, y);
   fmq = st.method().fmq(p, t);
   st.sample = saved;
@@ -208,7 +245,7 @@ void PtTerms(int m, const double* dT, const double* dP, const double* cT, const 
 
 }  // namespace
 
-void PropagateWithPt(CalcState& st, const PtErrors& e) {
+void PropagateWithPt(CalcState& st, const PtErrors& e, const SampleLines& lines) {
   PtUncertainty& u = st.results.withPt;
   u = PtUncertainty{};
   u.sigmaT = e.sigmaT;
@@ -225,8 +262,8 @@ void PropagateWithPt(CalcState& st, const PtErrors& e) {
   double fmqP = 0;
   const double hT = DerivativeStep(t0);
   const double hP = DerivativeStep(p0);
-  EvaluateAt(st, t0 + hT, p0, yT, fmqT);
-  EvaluateAt(st, t0, p0 + hP, yP, fmqP);
+  EvaluateAt(st, lines, t0 + hT, p0, yT, fmqT);
+  EvaluateAt(st, lines, t0, p0 + hP, yP, fmqP);
   const double fmqdT = DerivativeEntry(fmqT, fmq0, hT);
   const double fmqdP = DerivativeEntry(fmqP, fmq0, hP);
 
@@ -271,16 +308,13 @@ void PropagateWithPt(CalcState& st, const PtErrors& e) {
     u.dfmqSigma = std::sqrt(st.results.covLogFO2(1, 1) + deltaB(1, 1));
     return;
   }
-  // The mean keeps the weights of the analytical covariances; its variance
-  // is theirs, 1 / sum of the inverse's entries, plus w^T delta w. Its fit
-  // is that of the values against the covariances with P and T.
+  // The mean keeps the weights of the analytical covariances: its variance
+  // with P and T is its own (as reported, scaled by its fit) plus w^T delta w.
+  // Its fit with P and T is that of the values about it against V + delta.
   double w[kMaxReactions + 1] = {};
   double weightSum = 0;
-  double mean = 0;
-  double sigma = 0;
-  WeightedMean(y0, v, mean, sigma, u.meanFit, m);
   if (!MeanWeights(st, w, &weightSum)) {
-    u.meanSigma = u.meanSigmaLinear = u.dfmqSigma = kNaN;
+    u.meanSigma = u.meanSigmaLinear = u.dfmqSigma = u.meanFit = kNaN;
     return;
   }
   double added = 0;
@@ -291,14 +325,23 @@ void PropagateWithPt(CalcState& st, const PtErrors& e) {
       addedB += w[k] * deltaB(k, l) * w[l];
     }
   }
-  const double analytical = 1 / std::sqrt(weightSum);
-  const auto with = [analytical](double extra) {
-    return extra == 0 ? analytical : std::sqrt(analytical * analytical + extra);
+  const auto with = [](double sigma, double extra) {
+    return extra == 0 ? sigma : std::sqrt(sigma * sigma + extra);
   };
-  const double scale = u.meanFit > 1 ? u.meanFit : 1;
-  u.meanSigmaLinear = with(added);
-  u.meanSigma = u.meanFit > 1 ? u.meanSigmaLinear * scale : u.meanSigmaLinear;
-  u.dfmqSigma = u.meanFit > 1 ? with(addedB) * scale : with(addedB);
+  u.meanSigma = with(st.results.meanSigma, added);
+  u.dfmqSigma = with(st.results.meanSigma, addedB);
+  u.meanSigmaLinear = with(1 / std::sqrt(weightSum), added);
+  u.meanFit = kNaN;
+  static thread_local Mat inverse;
+  if (InvertMatrix(v, inverse, m, m, m)) {
+    const double mean = st.results.meanLogFO2;
+    double chi = 0;
+    for (int i = 1; i <= m; ++i) {
+      for (int j = 1; j <= m; ++j) chi += (y0[i] - mean) * (y0[j] - mean) * inverse(i, j);
+    }
+    chi = chi / (m - 1);
+    u.meanFit = chi < 0 || std::isnan(chi) ? 0 : std::sqrt(chi);
+  }
 }
 
 namespace {
@@ -328,6 +371,10 @@ struct DrawSetup {
   std::vector<int> index;   // varied inputs
   std::vector<double> l;    // their Cholesky factor
   std::vector<int> zOf;     // by input position: its deviate's place, or -1
+  // Oxides the thermobarometers read whose stored counterpart is not varied
+  // (prepared to a constant): a deviate of their own, after T's and P's.
+  std::vector<int> own;
+  const SampleLines* lines = nullptr;
   double weights[kMaxReactions + 1] = {};
   std::uint64_t seed = 0;
   std::uint64_t sample = 0;
@@ -343,6 +390,8 @@ bool Draw(const DrawSetup& d, CalcState& w, int draw, double& logFO2, double& df
   for (std::size_t q = 0; q < n; ++q) z[q] = g.Next();
   const double zT = g.Next();
   const double zP = g.Next();
+  double zOwn[kMaxCapacity + 1];
+  for (std::size_t q = 0; q < d.own.size(); ++q) zOwn[q] = g.Next();
 
   double t = st.sample.temperature;
   double p = st.sample.pressure;
@@ -356,7 +405,13 @@ bool Draw(const DrawSetup& d, CalcState& w, int draw, double& logFO2, double& df
       if (start == 0) continue;
       for (int i = 1; i <= kOxideCount; ++i) {
         const int j = start + i - 1;
-        if (e.rawSigma[j] != 0 && d.zOf[j] >= 0) line.analysis[i] += e.rawSigma[j] * z[d.zOf[j]];
+        if (e.rawSigma[j] == 0) continue;
+        if (d.zOf[j] >= 0) {
+          line.analysis[i] += e.rawSigma[j] * z[d.zOf[j]];
+        } else {
+          const auto at = std::find(d.own.begin(), d.own.end(), j) - d.own.begin();
+          line.analysis[i] += e.rawSigma[j] * zOwn[at];
+        }
       }
       SlotAnalysis(s, slot) = ThermobarAnalysisOf(line);
     }
@@ -374,10 +429,7 @@ bool Draw(const DrawSetup& d, CalcState& w, int draw, double& logFO2, double& df
   if (!(t > 0)) return false;
 
   w.inputs = st.inputs;
-  w.sample.temperature = t;
-  w.sample.pressure = p;
-  w.sample.rt = static_cast<double>(8.3143_ext * t);
-  StoreSampleInputs(w);
+  SetConditions(w, *d.lines, t, p);
   for (std::size_t q = 0; q < n; ++q) {
     double delta = 0;
     for (std::size_t r = 0; r <= q; ++r) delta += d.l[q * n + r] * z[r];
@@ -413,7 +465,7 @@ int DrawThreads(const UncertaintySettings& settings) {
 }
 
 void MonteCarloCheck(CalcState& st, const PtErrors& errors, const PtBasis* basis,
-                     std::int64_t sample) {
+                     const SampleLines& lines, std::int64_t sample) {
   MonteCarloResult& mc = st.results.monteCarlo;
   mc = MonteCarloResult{};
   const int draws = st.uncertainty.monteCarlo;
@@ -426,6 +478,7 @@ void MonteCarloCheck(CalcState& st, const PtErrors& errors, const PtBasis* basis
   d.basis = basis;
   d.seed = st.uncertainty.seed;
   d.sample = static_cast<std::uint64_t>(sample);
+  d.lines = &lines;
   d.zOf.assign(static_cast<std::size_t>(kMaxCapacity + 1), -1);
   for (int j = 1; j <= st.capacity; ++j) {
     if (!st.work.varyInput[j]) continue;
@@ -433,6 +486,9 @@ void MonteCarloCheck(CalcState& st, const PtErrors& errors, const PtBasis* basis
     d.index.push_back(j);
   }
   Cholesky(st.work.inputCov, d.index, d.l);
+  for (int j = 1; j <= st.capacity; ++j) {
+    if (errors.rawSigma[j] != 0 && d.zOf[static_cast<std::size_t>(j)] < 0) d.own.push_back(j);
+  }
   if (st.method().formsMean && !MeanWeights(st, d.weights)) {
     mc.failed = draws;
     mc.note = "the covariance of the equilibria is singular: no weighted mean to draw";
@@ -443,10 +499,11 @@ void MonteCarloCheck(CalcState& st, const PtErrors& errors, const PtBasis* basis
   std::vector<double> dfmq(static_cast<std::size_t>(draws));
   std::vector<char> ok(static_cast<std::size_t>(draws));
   const auto run = [&](int from, int to) {
-    CalcState w = st;
+    // A copy of the state per thread (on the heap: it is large).
+    const auto w = std::make_unique<CalcState>(st);
     for (int i = from; i < to; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      ok[k] = Draw(d, w, i, logFO2[k], dfmq[k]) ? 1 : 0;
+      ok[k] = Draw(d, *w, i, logFO2[k], dfmq[k]) ? 1 : 0;
     }
   };
   const int threads = std::min(DrawThreads(st.uncertainty), draws);

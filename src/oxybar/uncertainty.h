@@ -14,6 +14,22 @@
 
 namespace ormic {
 
+// The sample's mineral lines as read (analysis and phase code), to prepare
+// them again at other conditions: ferric iron from T and the Fe-number form
+// depend on them.
+struct SampleLines {
+  Vec1<double, kOxideCount> analysis[3];
+  int phaseCode[3] = {0, 0, 0};
+};
+
+// Prepares again, at the state's conditions and as the pipeline does
+// (preparation, the phase's model, which may set its ferric iron, the rule
+// for an Fe2O3 of 0), the sample's lines whose preparation depends on them,
+// and stores them as their phases' stored analyses; the others keep theirs.
+// Changes st.line and the sample's preparation notes (opxFeNumber,
+// garnetWarning).
+void StoreLinesAt(CalcState& st, const SampleLines& lines);
+
 // The errors of one sample's P and T and where they come from.
 struct PtErrors {
   double sigmaT = 0;  // K
@@ -41,13 +57,13 @@ PtErrors ErrorsOfPt(const CalcState& st, const SampleFacts* facts, const PtBasis
 
 // st.results.withPt from the propagation of st.results.covLogFO2 and the
 // derivatives against T and P; after SampleUncertainties.
-void PropagateWithPt(CalcState& st, const PtErrors& errors);
+void PropagateWithPt(CalcState& st, const PtErrors& errors, const SampleLines& lines);
 
 // st.results.monteCarlo: st.uncertainty.monteCarlo draws of the sample
 // (ordinal `sample` in the run), each on its own stream of the seed, shared
 // among the threads; after PropagateWithPt.
 void MonteCarloCheck(CalcState& st, const PtErrors& errors, const PtBasis* basis,
-                     std::int64_t sample);
+                     const SampleLines& lines, std::int64_t sample);
 
 // The report head's line of a run with uncertainties ("" without).
 std::string UncertaintyHeadLine(const CalcState& st);

@@ -70,7 +70,7 @@ def vantor(analyses: Analyses, method: VantorMethod = "2016", pt: PtChoice = Non
     pt=, sigma T and P come from the thermobarometers). monte_carlo=N adds
     the Monte-Carlo check (mc_n, mc_failed, mc_mean_logfO2_mean, _sd, _p2_5,
     _p16, _p50, _p84, _p97_5, the same for mc_mean_dFMQ_, and mc_note), the
-    same numbers for a seed on every platform and any number of threads."""
+    same numbers for a seed as the programs and the page, with any threads."""
 
 def brenmar(analyses: Analyses, method: BrenmarMethod = "2016", pt: PtChoice = None,
             sigma_pt: Optional[bool] = None, sigma_t: Optional[float] = None,

@@ -67,7 +67,7 @@ void PrintUsage(const Assemblage& program, std::FILE* to) {
                "  --monte-carlo N  check the first-order uncertainties with N draws per\n"
                "                 sample (1 to %d): analyses, H constants, T and P perturbed\n"
                "  --seed S       the draws' seed (default 1): the same seed gives the same\n"
-               "                 numbers on every platform and any number of threads\n"
+               "                 numbers here and in the page, with any number of threads\n"
                "  --threads N    threads for the draws (default: every core)\n"
                "  --quiet        show no progress line (it is shown only on a terminal,\n"
                "                 for runs that last more than a second)\n"

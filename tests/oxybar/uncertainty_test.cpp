@@ -115,37 +115,53 @@ TEST(PtUncertainty, NoErrorOfPAndTGivesTheExistingNumbersBitForBit) {
 
 TEST(PtUncertainty, SigmaTAddsWhatTheDerivativeAgainstTSays) {
   // The derivative by hand: the sample run again at T + h (h = 0.001 T in K,
-  // the step of the propagation).
-  const double t = 1200 + 273;
-  const double h = 0.001 * t;
-  const RunOut at = RunText(kVantorAssemblage, GarnetSample("40 1200"), UncertaintySettings{});
-  std::string shifted;
-  AppendShortest(shifted, 1200 + h);
-  const RunOut above = RunText(kVantorAssemblage, GarnetSample("40 " + shifted), UncertaintySettings{});
-  const double sigmaT = 50;
-  const RunOut with = RunText(kVantorAssemblage, GarnetSample("40 1200"), Sigmas(sigmaT, 0));
-  ASSERT_EQ(with.results.size(), 1u);
-  const SampleResults& base = at.results[0];
-  const SampleResults& r = with.results[0];
-  for (int k = 1; k <= r.equilibriumCount; ++k) {
-    const double d = (above.results[0].equilibrium(k).logFO2 - base.equilibrium(k).logFO2) / h;
-    const double hand = std::sqrt(std::pow(base.equilibrium(k).sigma, 2) + std::pow(d * sigmaT, 2));
-    EXPECT_NEAR(r.sigmaPt[static_cast<std::size_t>(k - 1)], hand, 1e-6 * hand) << k;
+  // the step of the propagation). A garnet without Fe2O3 has its ferric iron
+  // from T, which the derivative must follow too.
+  const struct {
+    const char* what;
+    const char* garnet;
+  } cases[] = {
+      {"Fe2O3 measured", kGarnet},
+      {"Fe2O3 from T", "41.5 0.20 21.0 3.5 0 8.0 0.35 20.5 5.0 0.04 0 g\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto sample = [&](const std::string& conditions) {
+      return std::string(kHeader) + "G\n" + conditions + "\n" + c.garnet + kOpx + kOlivine + "*\n";
+    };
+    const double t = 1200 + 273;
+    const double h = 0.001 * t;
+    const RunOut at = RunText(kVantorAssemblage, sample("40 1200"), UncertaintySettings{});
+    std::string shifted;
+    AppendShortest(shifted, 1200 + h);
+    const RunOut above = RunText(kVantorAssemblage, sample("40 " + shifted), UncertaintySettings{});
+    const double sigmaT = 50;
+    const RunOut with = RunText(kVantorAssemblage, sample("40 1200"), Sigmas(sigmaT, 0));
+    ASSERT_EQ(with.results.size(), 1u);
+    const SampleResults& base = at.results[0];
+    const SampleResults& r = with.results[0];
+    for (int k = 1; k <= r.equilibriumCount; ++k) {
+      const double d = (above.results[0].equilibrium(k).logFO2 - base.equilibrium(k).logFO2) / h;
+      const double hand = std::sqrt(std::pow(base.equilibrium(k).sigma, 2) + std::pow(d * sigmaT, 2));
+      EXPECT_NEAR(r.sigmaPt[static_cast<std::size_t>(k - 1)], hand, 1e-6 * hand) << k;
+    }
+    // log fO2 moves with T nearly as the buffer does: the distance from the
+    // buffer moves far less, and the propagated sigmas say so in the same
+    // ratio.
+    const double dLog = (above.results[0].meanLogFO2 - base.meanLogFO2) / h;
+    const double dFmq = (above.results[0].meanDeltaFmq - base.meanDeltaFmq) / h;
+    EXPECT_GT(std::fabs(dLog), 0.005);  // about 0.01 log units per K
+    EXPECT_LT(std::fabs(dFmq), 0.25 * std::fabs(dLog));
+    // The mean's sigma with P and T: its own (as reported) plus what they add.
+    const double addedLog = std::pow(r.meanSigmaPt, 2) - std::pow(r.meanSigma, 2);
+    const double addedFmq = std::pow(r.meanDeltaFmqSigmaPt, 2) - std::pow(r.meanSigma, 2);
+    // (The run at T + h also moves the mean's weights, which the propagation
+    // keeps: the equilibria above are exact, the mean within 5 %.)
+    EXPECT_NEAR(std::sqrt(addedLog), std::fabs(dLog) * sigmaT, 0.05 * std::fabs(dLog) * sigmaT);
+    EXPECT_NEAR(std::sqrt(std::max(addedFmq, 0.0)), std::fabs(dFmq) * sigmaT, 0.02);
+    EXPECT_LT(addedFmq, 0.1 * addedLog);
+    EXPECT_GE(r.meanSigmaPt, r.meanSigma);
   }
-  // log fO2 moves with T nearly as the buffer does: the distance from the
-  // buffer moves far less, and the propagated sigmas say so in the same ratio.
-  const double dLog = (above.results[0].meanLogFO2 - base.meanLogFO2) / h;
-  const double dFmq = (above.results[0].meanDeltaFmq - base.meanDeltaFmq) / h;
-  EXPECT_GT(std::fabs(dLog), 0.005);  // about 0.01 log units per K
-  EXPECT_LT(std::fabs(dFmq), 0.25 * std::fabs(dLog));
-  const double fit = r.meanFitPt > 1 ? r.meanFitPt : 1;
-  const double analytical = r.meanSigma / (r.meanFit > 1 ? r.meanFit : 1);
-  const double addedLog = std::pow(r.meanSigmaPt / fit, 2) - analytical * analytical;
-  const double addedFmq = std::pow(r.meanDeltaFmqSigmaPt / fit, 2) - analytical * analytical;
-  // (The run at T + h also moves the mean's weights a little, hence 2 %.)
-  EXPECT_NEAR(std::sqrt(addedLog), std::fabs(dLog) * sigmaT, 0.02 * std::fabs(dLog) * sigmaT);
-  EXPECT_NEAR(std::sqrt(std::max(addedFmq, 0.0)), std::fabs(dFmq) * sigmaT, 0.01);
-  EXPECT_LT(addedFmq, 0.1 * addedLog);
 }
 
 TEST(PtUncertainty, PAndTFromTheAnalysesBringTheirOwnErrors) {
@@ -173,7 +189,12 @@ TEST(PtUncertainty, PAndTFromTheAnalysesBringTheirOwnErrors) {
   }
 }
 
-double Linear(const SampleResults& r) { return r.meanSigmaPt / (r.meanFitPt > 1 ? r.meanFitPt : 1); }
+// The mean's first-order sigma with P and T before the scaling by its fit,
+// which the draws do not know of.
+double Linear(const SampleResults& r) {
+  const double own = r.meanSigma / (r.meanFit > 1 ? r.meanFit : 1);
+  return std::sqrt(own * own + std::pow(r.meanSigmaPt, 2) - std::pow(r.meanSigma, 2));
+}
 
 TEST(MonteCarlo, AgreesWithTheFirstOrderOnCleanSamples) {
   const RunOut spinel =

@@ -324,13 +324,20 @@ test('the uncertainty settings: read as the batch program reads them; the table\
   let header = null;
   let rows = [];
   let points = [];
+  let screen = null;  // the run's columns on screen, asked for as the worker does: with the header row
+  const screenColumns = (program) => JSON.parse(ormic.UTF8ToString(
+    ormic.ccall('ormic_screen_columns', 'number', ['string'], [program])));
   const ormic = await createOrmic({
     wasmBinary: fs.readFileSync(path.resolve(moduleJs).replace(/\.js$/, '.wasm')),
     onReportPiece() {},
     onTableRow(bytes, facts) {
       const text = Buffer.from(bytes).toString('utf8');
-      if (facts && facts.length > 0) rows.push(...text.split('\r\n').slice(0, -1));
-      else header = text.replace(/\r\n$/, '');
+      if (facts && facts.length > 0) {
+        rows.push(...text.split('\r\n').slice(0, -1));
+      } else {
+        header = text.replace(/\r\n$/, '');
+        screen = screenColumns('vantor');
+      }
     },
     onPlotPoint(name, pressure, deltaFmq, sigma, equilibria, temperature, bars) {
       points.push({ deltaFmq, sigma, bars });
@@ -341,12 +348,13 @@ test('the uncertainty settings: read as the batch program reads them; the table\
   ormic.FS.mkdir('/u');
   ormic.FS.mount(ormic.FS.filesystems.NODEFS, { root: dir }, '/u');
   fs.copyFileSync(path.join(source, 'examples', 'garnet_peridotite.txt'), path.join(dir, 'garnet.txt'));
-  const run = () => {
+  const run = (file = 'garnet.txt') => {
     header = null;
     rows = [];
     points = [];
+    screen = null;
     return ormic.ccall('ormic_run', 'number', ['string', 'number', 'string', 'string', 'number'],
-                       ['vantor', 0, '/u/garnet.txt', '', 0]);
+                       ['vantor', 0, `/u/${file}`, '', 0]);
   };
   const fieldError = (field, text) => ormic.UTF8ToString(
     ormic.ccall('ormic_uncertainty_error', 'number', ['number', 'string'], [field, text]));
@@ -381,6 +389,11 @@ test('the uncertainty settings: read as the batch program reads them; the table\
   assert.match(set('garnet', '', '', 0, '', ''), /garnet/);
   assert.equal(run(), 0);
   assert.ok(!header.includes('_sigma_pt') && !header.includes('mc_'), header);
+  // Without uncertainties the run shows the columns describe gives.
+  const plainScreen = described.programs[0].screen;
+  assert.deepEqual(screen, plainScreen);
+  assert.deepEqual(screenColumns('vantor'), plainScreen);
+  assert.deepEqual(screenColumns('garnet'), []);
   assert.ok(points.length > 0 && points.every((p) => p.bars.length === 2 * errorBars.length));
   for (const p of points) {
     assert.deepEqual(p.bars.slice(0, 2), [p.deltaFmq - p.sigma, p.deltaFmq + p.sigma]);
@@ -408,6 +421,24 @@ test('the uncertainty settings: read as the batch program reads them; the table\
     assert.deepEqual(bars.slice(2, 4), [deltaFmq - sigmaPt, deltaFmq + sigmaPt]);
     assert.deepEqual(bars.slice(4), [value('mc_mean_dFMQ_p16'), value('mc_mean_dFMQ_p84')]);
   });
+  // On screen: describe's columns, and after the fit those of the
+  // uncertainties and of the check, as indices into the run's own columns.
+  const fit = plainScreen.findIndex((c) => c.fit);
+  const named = (list, names = columns) => list.map((c) => [c.heading, names[c.value],
+                                                           c.sigma < 0 ? null : names[c.sigma]]);
+  assert.ok(fit > 0);
+  assert.equal(screen.length, plainScreen.length + 6);
+  assert.deepEqual(screen.slice(0, fit + 1), plainScreen.slice(0, fit + 1));
+  assert.deepEqual(screen.slice(fit + 7), plainScreen.slice(fit + 1));
+  assert.deepEqual(named(screen.slice(fit + 1, fit + 7)), [
+    ['σT (K)', 'temperature_sigma_C', null],
+    ['σP (kbar)', 'pressure_sigma_kbar', null],
+    ['ΔFMQ mean ± 1σ with P, T', 'mean_dFMQ', 'mean_dFMQ_sigma_pt'],
+    ['ΔFMQ Monte-Carlo 16 %', 'mc_mean_dFMQ_p16', null],
+    ['ΔFMQ Monte-Carlo 84 %', 'mc_mean_dFMQ_p84', null],
+    ['Monte-Carlo note', 'mc_note', null],
+  ]);
+  assert.deepEqual(screenColumns('vantor'), screen);
   const drawn = rows.slice();
   // The same seed gives the same draws; a reset keeps the settings.
   ormic._ormic_reset();
@@ -421,4 +452,37 @@ test('the uncertainty settings: read as the batch program reads them; the table\
   assert.equal(run(), 0);
   assert.ok(header.includes('mean_dFMQ_sigma_pt') && !header.includes('mc_'), header);
   assert.ok(points.every((p) => Number.isNaN(p.bars[4])));
+  // With P and T alone: their columns, none of the check's.
+  const withPtScreen = [
+    ['σT (K)', 'temperature_sigma_C', null],
+    ['σP (kbar)', 'pressure_sigma_kbar', null],
+    ['ΔFMQ mean ± 1σ with P, T', 'mean_dFMQ', 'mean_dFMQ_sigma_pt'],
+  ];
+  assert.equal(screen.length, plainScreen.length + 3);
+  assert.deepEqual(screen.slice(0, fit + 1), plainScreen.slice(0, fit + 1));
+  assert.deepEqual(named(screen.slice(fit + 1, fit + 4), header.split(',')), withPtScreen);
+  assert.deepEqual(screen.slice(fit + 4), plainScreen.slice(fit + 1));
+
+  // A table whose sigma columns bring the uncertainties, the settings giving
+  // none: before the run the screen has describe's columns, from its header
+  // row on those of the uncertainties; the next plain run has describe's.
+  assert.equal(set('vantor', '', '', 0, '', ''), '');
+  assert.deepEqual(screenColumns('vantor'), plainScreen);
+  const [title, head, ...analyses] = fs.readFileSync(path.join(source, 'examples', 'garnet_peridotite.csv'), 'utf8')
+    .split(/\r?\n/);
+  fs.writeFileSync(path.join(dir, 'sigma.csv'), [title, `${head},sigma T (K)`,
+    ...analyses.map((line) => (line === '' ? line : `${line},30`))].join('\n'));
+  assert.equal(run('sigma.csv'), 0);
+  const fromTable = header.split(',');
+  assert.ok(!fromTable.includes('mc_n'), header);
+  assert.deepEqual(named(screen.slice(fit + 1, fit + 4), fromTable), withPtScreen);
+  assert.deepEqual(screen.slice(fit + 4), plainScreen.slice(fit + 1));
+  // Its σT is the table's, in the column the screen shows.
+  assert.ok(rows.length > 0);
+  for (const row of rows) {
+    const fields = [...row.matchAll(/("(?:[^"]|"")*"|[^,]*)(?:,|$)/g)].map((m) => m[1]);
+    assert.equal(fields[screen[fit + 1].value], '30', row);
+  }
+  assert.equal(run(), 0);
+  assert.deepEqual(screen, plainScreen);
 });

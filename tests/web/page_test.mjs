@@ -650,6 +650,43 @@ describe('the page', () => {
       assert.ok(table.bytes.equals(readFileSync(join(dir, 'garnet_peridotite_o.csv'))), 'the table differs from --csv');
     }
 
+    // The results on screen show the run's own columns: after f those of
+    // the uncertainties and of the check, each cell the table's value.
+    const vantor = described.programs.find((p) => p.name === 'vantor');
+    const limit = vantor.methods[0].fitLimit;
+    const plainHeadings = vantor.screen.map((c) => (c.fit ? `f (limit ${limit})` : c.heading));
+    const shownHeadings = () => page.$$eval('#results-table thead button', (list) => list.map((b) => b.textContent));
+    const fit = plainHeadings.indexOf(`f (limit ${limit})`);
+    assert.ok(fit > 0, plainHeadings.join(' | '));
+    const headings = await shownHeadings();
+    assert.deepEqual(headings, [...plainHeadings.slice(0, fit + 1), 'σT (K)', 'σP (kbar)', 'ΔFMQ mean ± 1σ with P, T',
+                                'ΔFMQ Monte-Carlo 16 %', 'ΔFMQ Monte-Carlo 84 %', 'Monte-Carlo note',
+                                ...plainHeadings.slice(fit + 1)]);
+    const csv = parseCsv(table.bytes.toString('utf8'));
+    const shownRows = await shownTable(page);
+    assert.equal(shownRows.length, csv.length - 1);
+    const rounded = (field) => (field === '' ? '' : Number(field).toFixed(2));
+    let withValues = 0;
+    for (const [r, row] of shownRows.entries()) {
+      const field = (name) => csv[r + 1][header.indexOf(name)];
+      const cell = (heading) => row[headings.indexOf(heading)];
+      assert.deepEqual(cell('σT (K)'), { value: field('temperature_sigma_C'), text: field('temperature_sigma_C') && '50' });
+      assert.deepEqual(cell('σP (kbar)'), { value: field('pressure_sigma_kbar'), text: field('pressure_sigma_kbar') && '2.0' });
+      const mean = cell('ΔFMQ mean ± 1σ with P, T');
+      assert.equal(mean.value, field('mean_dFMQ'));
+      assert.equal(mean.text, field('mean_dFMQ') && `${rounded(field('mean_dFMQ'))} ± ${rounded(field('mean_dFMQ_sigma_pt'))}`);
+      const low = cell('ΔFMQ Monte-Carlo 16 %');
+      const high = cell('ΔFMQ Monte-Carlo 84 %');
+      assert.deepEqual(low, { value: field('mc_mean_dFMQ_p16'), text: rounded(field('mc_mean_dFMQ_p16')) });
+      assert.deepEqual(high, { value: field('mc_mean_dFMQ_p84'), text: rounded(field('mc_mean_dFMQ_p84')) });
+      assert.deepEqual(cell('Monte-Carlo note'), { value: field('mc_note'), text: field('mc_note') });
+      if (low.value !== '') {
+        withValues++;
+        assert.ok(Number(low.value) < Number(high.value), `row ${r + 1}: ${low.value} ${high.value}`);
+      }
+    }
+    assert.ok(withValues > 0, 'no sample with Monte-Carlo values on screen');
+
     // Every kind of error bar now; each draws its own bars, one per sample,
     // and names them in the legend.
     await page.waitForSelector('#plot svg');
@@ -670,6 +707,9 @@ describe('the page', () => {
     assert.equal((await runFile(page, input)).status, 0);
     await page.waitForFunction(() => document.querySelector('#plot svg path.error-bars')?.dataset.kind === '0');
     assert.equal(await page.inputValue('#error-bars'), barKinds[0]);
+    // ... and shows the columns it showed before.
+    assert.deepEqual(await shownHeadings(), plainHeadings);
+    assert.equal((await shownTable(page))[0].length, plainHeadings.length);
     assert.deepEqual(page.errors, []);
   });
 

@@ -493,6 +493,9 @@ function onWorkerMessage(msg) {
     case 'table':
       table.add(msg.bytes);
       break;
+    case 'screen':
+      results.useColumns(msg.columns);
+      break;
     case 'results':
       results.add(msg.rows);
       break;

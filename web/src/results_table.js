@@ -2,7 +2,9 @@
 // The results of a run on screen: the columns the module shows on screen
 // (ormic_describe's `screen`: the sample, P, T, ΔFMQ of each equilibrium and
 // of the weighted mean with its 1σ, f against its limit, the warnings and
-// any reason results were withheld), a page of rows at a time, sortable by
+// any reason results were withheld; for a run with the uncertainties of P
+// and T or the Monte-Carlo check, the run's own list of ormic_screen_columns,
+// which adds theirs after f), a page of rows at a time, sortable by
 // any column. Each cell keeps the table's own text of its value
 // (data-value), the numbers are rounded as the column says. A click on a
 // row (or its sample's button) asks to show that sample elsewhere.
@@ -43,6 +45,12 @@ export class ResultsTable {
     this.columns = program.screen;
     this.limit = program.methods[method].fitLimit;
     this.caption = caption;
+  }
+
+  // The run's own columns on screen (ormic_screen_columns), which come
+  // with its header row, before its rows.
+  useColumns(columns) {
+    this.columns = columns;
   }
 
   add(rows) {

@@ -85,9 +85,10 @@ export function parseCsv(text) {
 
 // The rows shown on screen, gathered from the results table's rows as the
 // module hands them over: for each row the fields of the columns the screen
-// shows (`columns` as ormic_describe gives them; other fields are left
-// empty), the report line its sample begins at and whether f is within its
-// limit (true, false, null). At most `limit` rows are kept.
+// shows (`columns` as ormic_describe or ormic_screen_columns give them;
+// other fields are left empty), the report line its sample begins at and
+// whether f is within its limit (true, false, null). At most `limit` rows
+// are kept.
 export class ScreenRows {
   constructor(columns, limit) {
     this.keep = new Set();

@@ -108,6 +108,8 @@ function newRun(files) {
     rows: [],
     // The rows of the results on screen, parsed from the table's rows.
     screen: null,
+    module: null,     // the calculation module, and the program run
+    program: '',
     names: [],
     // Per point: pressure, deltaFmq, sigma, four equilibrium ΔFMQ,
     // temperature, then low and high of each kind of error bar.
@@ -180,8 +182,16 @@ const ready = createOrmic({
     if (run.report.size >= PIECE) sendReport(false);
   },
   onTableRow(rows, facts) {
-    // The header row has no facts; the rows on screen know their columns.
-    if (facts && facts.length > 0) run.screen.add(rows, facts);
+    if (facts && facts.length > 0) {
+      run.screen.add(rows, facts);
+    } else {
+      // The header row (no facts): the run's own columns on screen, which
+      // follow its groups of columns (the uncertainties, the Monte-Carlo
+      // check), known now that the input is open.
+      const columns = JSON.parse(run.module.ccall('ormic_screen_columns', 'string', ['string'], [run.program]));
+      run.screen = new ScreenRows(columns, described.screenRows);
+      postMessage({ type: 'screen', columns });
+    }
     const files = run.files;
     if (files) {
       files.table.write(rows, { at: files.tableSize });
@@ -310,6 +320,10 @@ onmessage = async (event) => {
   try { FS.mkdir(dir); } catch (e) { /* made by an earlier run */ }
   FS.mount(FS.filesystems.WORKERFS, { files: [msg.file] }, dir);
   run = newRun(files);
+  run.module = ormic;
+  run.program = msg.program;
+  // The columns on screen as described, until the header row brings the
+  // run's own.
   const shown = described.programs.find((p) => p.name === msg.program);
   run.screen = new ScreenRows(shown ? shown.screen : [], described.screenRows);
   const started = performance.now();

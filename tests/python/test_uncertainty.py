@@ -45,7 +45,9 @@ def test_monte_carlo_columns_agree_with_the_first_order_on_clean_samples():
     analyses = ormic.read_samples(EXAMPLES / "spinel_peridotite.txt", program="brenmar")
     frame = ormic.brenmar(analyses, sigma_t=50, sigma_p=2, monte_carlo=2000, threads=2)
     for _, row in frame.iterrows():
-        linear = row.mean_sigma_pt / max(row.mean_fit_pt, 1)
+        # The first order before the scaling by the fit, which draws do not know.
+        own = row.mean_sigma / max(row.mean_f, 1)
+        linear = math.sqrt(own ** 2 + row.mean_sigma_pt ** 2 - row.mean_sigma ** 2)
         assert row.mc_n == 2000 and row.mc_failed == 0
         assert abs(row.mc_mean_logfO2_sd / linear - 1) < 0.1
         assert row.mc_mean_logfO2_p16 < row.mc_mean_logfO2_p50 < row.mc_mean_logfO2_p84

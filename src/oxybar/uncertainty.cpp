@@ -542,10 +542,9 @@ void MonteCarloCheck(CalcState& st, const PtErrors& errors, const PtBasis* basis
   if (draws >= 2 && std::isfinite(mc.logFO2.sd) && std::isfinite(linear) && linear > 0 &&
       std::fabs(mc.logFO2.sd / linear - 1) > 0.1) {
     if (!mc.note.empty()) mc.note += "; ";
-    mc.note += "the spread of the draws (" + FormatFixed(mc.logFO2.sd, 0, 2) +
-               ") and the first-order one (" + FormatFixed(linear, 0, 2) +
-               ") differ by more than 10 %: log fO2 is not linear in the inputs over their "
-               "errors here, as near a model's limits";
+    mc.note += "sd of the draws " + FormatFixed(mc.logFO2.sd, 0, 2) + ", first order " +
+               FormatFixed(linear, 0, 2) +
+               ": log fO2 is not linear in the inputs over their errors (near a model's limits)";
   }
 }
 

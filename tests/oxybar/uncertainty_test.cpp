@@ -224,7 +224,7 @@ TEST(MonteCarlo, SaysWhyItPartsFromTheFirstOrder) {
   ASSERT_EQ(run.results.size(), 1u);
   EXPECT_NE(run.results[0].mcNote.find("not linear in the inputs"), std::string::npos)
       << run.results[0].mcNote;
-  EXPECT_NE(run.report.find("* note: the spread of the draws"), std::string::npos);
+  EXPECT_NE(run.report.find("* note: sd of the draws "), std::string::npos);
   // Draws that give no value (T below 0 K here) are counted and said.
   const RunOut wild = RunText(kVantorAssemblage, GarnetSample("40 1200"), Sigmas(1500, 0, 500, 2));
   EXPECT_GT(wild.results[0].mcFailedShare, 0.05);

@@ -112,8 +112,7 @@ struct UncertaintySettings {
 
   bool SigmaGiven() const { return !std::isnan(sigmaT) || !std::isnan(sigmaP); }
   // Whether the results carry their uncertainties with P and T.
-  bool WithPt() const { return withPt || SigmaGiven() || fromTable || monteCarlo > 0; }
-  bool On() const { return WithPt(); }
+  bool On() const { return withPt || SigmaGiven() || fromTable || monteCarlo > 0; }
 };
 
 // How the P and T of a sample came about when they are taken from its

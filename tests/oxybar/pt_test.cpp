@@ -23,27 +23,13 @@ namespace {
 
 using testing_support::ReadWholeFile;
 
-struct Collected : SampleObserver {
-  void OnSampleResults(const CalcState& st) override { results.push_back(ExtractSampleResults(st)); }
-  std::vector<SampleResults> results;
-};
-
-struct PtRun {
-  std::string report;
-  std::vector<SampleResults> results;
-};
+using PtRun = testing_support::TextRun;
 
 PtRun RunText(const Assemblage& a, const std::string& text, bool pt, std::string pairing = {}) {
   CalcState st(a);
   st.pt.on = pt;
   st.pt.pairing = std::move(pairing);
-  SampleReader in;
-  in.OpenText(text, "samples.txt");
-  ReportWriter out;
-  out.CreateInMemory();
-  Collected collected;
-  RunPipeline(st, in, out, &collected);
-  return {std::string(out.text()), std::move(collected.results)};
+  return testing_support::RunTextIn(st, text);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

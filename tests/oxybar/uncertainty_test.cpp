@@ -25,28 +25,14 @@ namespace {
 
 using testing_support::ReadWholeFile;
 
-struct Collected : SampleObserver {
-  void OnSampleResults(const CalcState& st) override { results.push_back(ExtractSampleResults(st)); }
-  std::vector<SampleResults> results;
-};
-
-struct RunOut {
-  std::string report;
-  std::vector<SampleResults> results;
-};
+using RunOut = testing_support::TextRun;
 
 RunOut RunText(const Assemblage& a, const std::string& text, const UncertaintySettings& u,
-            bool pt = false) {
+               bool pt = false) {
   CalcState st(a);
   st.uncertainty = u;
   st.pt.on = pt;
-  SampleReader in;
-  in.OpenText(text, "samples.txt");
-  ReportWriter out;
-  out.CreateInMemory();
-  Collected collected;
-  RunPipeline(st, in, out, &collected);
-  return {std::string(out.text()), std::move(collected.results)};
+  return testing_support::RunTextIn(st, text);
 }
 
 UncertaintySettings Sigmas(double t, double p, int draws = 0, int threads = 1) {

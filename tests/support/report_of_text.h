@@ -6,11 +6,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assemblages/assemblages.h"
 #include "input/sample_reader.h"
 #include "oxybar/pipeline.h"
 #include "report/report_writer.h"
+#include "report/sample_results.h"
 #include "state/calc_state.h"
 
 namespace ormic::testing_support {
@@ -34,6 +37,27 @@ inline std::string ReportOfText(const std::string& sampleText, const Assemblage*
   out.CreateInMemory();
   RunPipeline(st, in, out);
   return std::string(out.text());
+}
+
+// The report of `sampleText` run in the state `st` as set up by the caller
+// (method, P and T, uncertainties), and the results of every sample.
+struct TextRun {
+  std::string report;
+  std::vector<SampleResults> results;
+};
+inline TextRun RunTextIn(CalcState& st, const std::string& sampleText) {
+  struct Collected : SampleObserver {
+    void OnSampleResults(const CalcState& state) override {
+      results.push_back(ExtractSampleResults(state));
+    }
+    std::vector<SampleResults> results;
+  } collected;
+  SampleReader in;
+  in.OpenText(sampleText, "samples.txt");
+  ReportWriter out;
+  out.CreateInMemory();
+  RunPipeline(st, in, out, &collected);
+  return {std::string(out.text()), std::move(collected.results)};
 }
 
 }  // namespace ormic::testing_support
